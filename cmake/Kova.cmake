@@ -1,0 +1,50 @@
+# Shared build settings and helpers for every target of the project.
+
+set(KOVA_WARNING_FLAGS -Wall -Wextra -Werror -Wno-unused-parameter)
+set(KOVA_LANG_FLAGS -fno-rtti -fno-exceptions)
+
+if(KOVA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_BUILD_RPATH ${CMAKE_BINARY_DIR}/lib)
+
+# kova_add_library(Name SOURCES a.cpp ... [LINK lib ...])
+# A shared library with hidden symbols; public names carry the export macro.
+function(kova_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:include>)
+  target_compile_options(${name} PRIVATE ${KOVA_WARNING_FLAGS} ${KOVA_LANG_FLAGS})
+  target_compile_options(${name} INTERFACE ${KOVA_LANG_FLAGS})
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  # Refuse undefined symbols at link time so a missing export shows up here.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# kova_add_tool(name SOURCES ... [LINK ...])
+function(kova_add_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KOVA_WARNING_FLAGS} ${KOVA_LANG_FLAGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+endfunction()
+
+# kova_add_unittest(name SOURCES ... [LINK ...]): one GoogleTest binary, its
+# tests registered with CTest.
+function(kova_add_unittest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KOVA_WARNING_FLAGS} ${KOVA_LANG_FLAGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
