@@ -10,17 +10,16 @@
 #define RUDA_UNLIKELY(x) __builtin_expect(!!(x), 0)
 
 namespace ruda {
-[[noreturn]] RUDA_EXPORT void reportFatalInternalError(const char *msg, const char *file,
-                                                       int line);
-} // namespace ruda
+[[noreturn]] RUDA_EXPORT void reportFatalInternalError(const char *msg, const char *file, int line);
+}  // namespace ruda
 
 // Checks an internal invariant; never used for what outside input can cause.
-#define ruda_assert(cond, msg)                                                                     \
-  do {                                                                                             \
-    if (RUDA_UNLIKELY(!(cond)))                                                                    \
-      ::ruda::reportFatalInternalError(msg, __FILE__, __LINE__);                                   \
+#define ruda_assert(cond, msg)                                   \
+  do {                                                           \
+    if (RUDA_UNLIKELY(!(cond)))                                  \
+      ::ruda::reportFatalInternalError(msg, __FILE__, __LINE__); \
   } while (false)
 
 #define ruda_unreachable(msg) ::ruda::reportFatalInternalError(msg, __FILE__, __LINE__)
 
-#endif // RUDA_COMPILER_H
+#endif  // RUDA_COMPILER_H
