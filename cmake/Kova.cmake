@@ -9,6 +9,19 @@ if(KOVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Clang links the sanitizer and fuzzer runtimes into executables only, so the shared libraries
+# of such a build leave those symbols to the executable.
+set(KOVA_CLANG_RUNTIMES OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (KOVA_SANITIZE OR KOVA_FUZZ))
+  set(KOVA_CLANG_RUNTIMES ON)
+endif()
+
+# Fuzzing with clang: coverage instrumentation in all code, so that libFuzzer is guided by the
+# libraries' branches and not only by the fuzz target's own (fuzz/CMakeLists.txt).
+if(KOVA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -25,8 +38,11 @@ function(kova_add_library name)
   target_compile_options(${name} PRIVATE ${KOVA_WARNING_FLAGS} ${KOVA_LANG_FLAGS})
   target_compile_options(${name} INTERFACE ${KOVA_LANG_FLAGS})
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
-  # Refuse undefined symbols at link time so a missing export shows up here.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Refuse undefined symbols at link time so a missing export shows up here (except where the
+  # runtimes' symbols are left to the executable).
+  if(NOT KOVA_CLANG_RUNTIMES)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # kova_add_tool(name SOURCES ... [LINK ...])
