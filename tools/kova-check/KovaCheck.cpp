@@ -268,20 +268,20 @@ bool Checker::checkSection(size_t firstDirective, size_t endDirective, size_t be
       if (!matcher)
         return false;
       size_t start = nextLine();
-      std::optional<Position> found;
-      for (size_t line = start; line < endLine && !found; ++line) {
-        if (std::optional<PatternMatch> match = matcher->find(input_[line].canonical, 0)) {
-          found = Position{line, match->end};
-          define(*match);
-        }
-      }
-      if (!found) {
+      size_t line = start;
+      std::optional<PatternMatch> match;
+      for (; line < endLine; ++line)
+        if ((match = matcher->find(input_[line].canonical, 0)))
+          break;
+      if (!match) {
         fail(directive, "pattern not found", start, closestLine(*matcher, start, endLine));
         return false;
       }
-      if (!checkNots(nots, {start, 0, found->line, 0}))
+      // The excluded patterns see the variables as they were before this match.
+      if (!checkNots(nots, {start, 0, line, 0}))
         return false;
-      previous = found;
+      define(*match);
+      previous = Position{line, match->end};
       break;
     }
 

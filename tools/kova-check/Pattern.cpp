@@ -215,7 +215,6 @@ std::optional<Matcher> Pattern::bind(const VariableMap &variables, std::string &
       source += escapeRegex(piece.text);
       matcher.literal_ += piece.text;
       matcher.fragments_.push_back(piece.text);
-      matcher.literalText_ += piece.text;
       break;
     case Piece::Use: {
       auto local = localGroups.find(piece.text);
@@ -232,7 +231,6 @@ std::optional<Matcher> Pattern::bind(const VariableMap &variables, std::string &
       source += escapeRegex(it->second);
       matcher.literal_ += it->second;
       matcher.fragments_.push_back(it->second);
-      matcher.literalText_ += it->second;
       break;
     }
     case Piece::Regex:

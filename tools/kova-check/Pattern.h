@@ -44,12 +44,13 @@ public:
 
   // The literal text the match must contain (regular-expression parts left out), used to find
   // the input line closest to a pattern that did not match.
-  const std::string &literalText() const { return literalText_; }
+  const std::string &literalText() const { return literal_; }
 
 private:
   friend class Pattern;
 
   bool isLiteral_ = true;
+  // The literal pieces and used values in order; the whole pattern when it is literal.
   std::string literal_;
   std::optional<std::regex> regex_;
   // Literal pieces in order: every match contains them in this order, so a line that does not
@@ -57,7 +58,6 @@ private:
   std::vector<std::string> fragments_;
   // Captured variables and the regular-expression groups that hold their values.
   std::vector<std::pair<std::string, unsigned>> captureGroups_;
-  std::string literalText_;
 };
 
 class Pattern {
