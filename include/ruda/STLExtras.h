@@ -134,7 +134,9 @@ mapped_iterator<ItTy, FuncTy> map_iterator(ItTy it, FuncTy fn) {
 /// A range whose elements are `fn(x)` for each x of `range`, computed lazily.
 template <typename Range, typename FuncTy>
 auto map_range(Range &&range, FuncTy fn) {
-  return make_range(map_iterator(adl_begin(range), fn), map_iterator(adl_end(range), fn));
+  return detail::adaptRange(std::forward<Range>(range), [fn](auto &r) {
+    return make_range(map_iterator(adl_begin(r), fn), map_iterator(adl_end(r), fn));
+  });
 }
 
 template <typename Range>
@@ -172,9 +174,10 @@ private:
 
 template <typename Range>
 auto make_early_inc_range(Range &&range) {
-  using It = detail::IterOfRange<Range>;
-  return make_range(early_inc_iterator<It>(adl_begin(range)),
-                    early_inc_iterator<It>(adl_end(range)));
+  return detail::adaptRange(std::forward<Range>(range), [](auto &r) {
+    using It = decltype(adl_begin(r));
+    return make_range(early_inc_iterator<It>(adl_begin(r)), early_inc_iterator<It>(adl_end(r)));
+  });
 }
 
 /// An iterator that skips the elements for which `pred` is false.
@@ -216,11 +219,13 @@ private:
 
 template <typename Range, typename PredTy>
 auto make_filter_range(Range &&range, PredTy pred) {
-  using It = detail::IterOfRange<Range>;
-  auto b = adl_begin(range);
-  auto e = adl_end(range);
-  return make_range(filter_iterator<It, PredTy>(b, e, pred),
-                    filter_iterator<It, PredTy>(e, e, pred));
+  return detail::adaptRange(std::forward<Range>(range), [pred](auto &r) {
+    using It = decltype(adl_begin(r));
+    auto b = adl_begin(r);
+    auto e = adl_end(r);
+    return make_range(filter_iterator<It, PredTy>(b, e, pred),
+                      filter_iterator<It, PredTy>(e, e, pred));
+  });
 }
 
 //===----------------------------------------------------------------------===//
@@ -282,9 +287,11 @@ private:
 /// Pairs each element of `range` with its position, starting at 0.
 template <typename Range>
 auto enumerate(Range &&range) {
-  using It = detail::IterOfRange<Range>;
-  return make_range(enumerate_iterator<It>(adl_begin(range), 0),
-                    enumerate_iterator<It>(adl_end(range), 0));
+  return detail::adaptRange(std::forward<Range>(range), [](auto &r) {
+    using It = decltype(adl_begin(r));
+    return make_range(enumerate_iterator<It>(adl_begin(r), 0),
+                      enumerate_iterator<It>(adl_end(r), 0));
+  });
 }
 
 template <typename... Iters>
@@ -329,8 +336,22 @@ private:
 /// stops at the end of the shortest one.
 template <typename... Ranges>
 auto zip(Ranges &&...ranges) {
-  using Zip = zip_iterator<detail::IterOfRange<Ranges>...>;
-  return make_range(Zip(adl_begin(ranges)...), Zip(adl_end(ranges)...));
+  if constexpr ((std::is_lvalue_reference_v<Ranges> && ...)) {
+    using Zip = zip_iterator<detail::IterOfRange<Ranges>...>;
+    return make_range(Zip(adl_begin(ranges)...), Zip(adl_end(ranges)...));
+  } else {
+    // Some range is a temporary: keep all of them (by reference or value).
+    auto make = [](auto &tuple) {
+      return std::apply(
+          [](auto &...r) {
+            using Zip = zip_iterator<decltype(adl_begin(r))...>;
+            return make_range(Zip(adl_begin(r)...), Zip(adl_end(r)...));
+          },
+          tuple);
+    };
+    return detail::owning_range<std::tuple<Ranges...>, decltype(make)>(
+        std::tuple<Ranges...>(std::forward<Ranges>(ranges)...), make);
+  }
 }
 
 /// Like zip, for ranges that must have the same length.
@@ -403,32 +424,37 @@ requires std::is_integral_v<T> iterator_range<seq_iterator<T>> seq_inclusive(T b
 /// them, else through std::reverse_iterator).
 template <typename Range>
 auto reverse(Range &&range) {
-  if constexpr (detail::HasRBegin<std::remove_reference_t<Range>>::value)
-    return make_range(range.rbegin(), range.rend());
-  else
-    return make_range(std::make_reverse_iterator(adl_end(range)),
-                      std::make_reverse_iterator(adl_begin(range)));
+  return detail::adaptRange(std::forward<Range>(range), [](auto &r) {
+    if constexpr (detail::HasRBegin<std::remove_reference_t<decltype(r)>>::value)
+      return make_range(r.rbegin(), r.rend());
+    else
+      return make_range(std::make_reverse_iterator(adl_end(r)),
+                        std::make_reverse_iterator(adl_begin(r)));
+  });
 }
 
 /// The range without its first `n` elements (all of them if it is shorter).
 template <typename Range>
 auto drop_begin(Range &&range, size_t n = 1) {
-  auto b = adl_begin(range);
-  auto e = adl_end(range);
-  for (size_t i = 0; i < n && b != e; ++i)
-    ++b;
-  return make_range(b, e);
+  return detail::adaptRange(std::forward<Range>(range), [n](auto &r) {
+    auto b = adl_begin(r);
+    auto e = adl_end(r);
+    for (size_t i = 0; i < n && b != e; ++i)
+      ++b;
+    return make_range(b, e);
+  });
 }
 
 /// The range without its last `n` elements (all of them if it is shorter).
 template <typename Range>
 auto drop_end(Range &&range, size_t n = 1) {
-  auto b = adl_begin(range);
-  auto e = adl_end(range);
-  size_t size = static_cast<size_t>(std::distance(b, e));
-  auto newEnd = b;
-  std::advance(newEnd, size > n ? size - n : 0);
-  return make_range(b, newEnd);
+  return detail::adaptRange(std::forward<Range>(range), [n](auto &r) {
+    auto b = adl_begin(r);
+    size_t size = static_cast<size_t>(std::distance(b, adl_end(r)));
+    auto newEnd = b;
+    std::advance(newEnd, size > n ? size - n : 0);
+    return make_range(b, newEnd);
+  });
 }
 
 //===----------------------------------------------------------------------===//

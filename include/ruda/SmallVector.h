@@ -465,6 +465,12 @@ public:
   explicit SmallVector(const iterator_range<RangeTy> &range) : SmallVectorImpl<T>(N) {
     this->append(range.begin(), range.end());
   }
+  /// From a range adaptor that owns a temporary range (see iterator_range.h).
+  template <typename R>
+  requires std::is_base_of_v<detail::owning_range_tag, std::remove_cvref_t<R>>
+  explicit SmallVector(R &&range) : SmallVectorImpl<T>(N) {
+    this->append(range.begin(), range.end());
+  }
   template <typename U>
   requires std::is_convertible_v<U, T>
   explicit SmallVector(ArrayRef<U> array) : SmallVectorImpl<T>(N) {

@@ -156,6 +156,27 @@ TEST(STLExtrasTest, RangeAdaptors) {
   EXPECT_EQ(v, (std::vector<int>{11, 22, 33}));
 }
 
+TEST(STLExtrasTest, AdaptorsKeepTemporaryRangesAlive) {
+  // The temporaries die before the loops run unless the adaptor keeps them;
+  // the sanitizer build reports any read of a destroyed vector.
+  auto makeStrings = [] {
+    return std::vector<std::string>{"long enough to live on the heap", "b"};
+  };
+  std::string out;
+  for (auto [i, s] : enumerate(makeStrings()))
+    out += std::to_string(i) + s.substr(0, 4);
+  for (auto [x, y] : zip(makeStrings(), SmallVector<int>{7, 8, 9}))
+    out += x.substr(0, 1) + std::to_string(y);
+  for (const std::string &s : reverse(makeStrings()))
+    out += s.substr(0, 1);
+  for (const std::string &s : drop_begin(makeStrings()))
+    out += s;
+  SmallVector<size_t> sizes(
+      map_range(makeStrings(), [](const std::string &s) { return s.size(); }));
+  EXPECT_EQ(out, "0long1bl7b8blb");
+  EXPECT_EQ(sizes, (SmallVector<size_t>{31, 1}));
+}
+
 TEST(STLExtrasTest, EarlyIncAndAlgorithms) {
   std::list<int> l = {1, 2, 3, 4, 5, 6};
   for (int &x : make_early_inc_range(l))
