@@ -98,6 +98,7 @@ protected:
   explicit raw_ostream(bool unbuffered = false);
 
   /// Writes bytes to the underlying sink; the one thing a stream must define.
+  /// A buffered subclass flushes in its own destructor, while this still works.
   virtual void write_impl(const char *ptr, size_t size) = 0;
   /// The number of bytes passed to write_impl so far.
   virtual uint64_t current_pos() const = 0;
