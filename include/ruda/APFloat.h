@@ -253,8 +253,9 @@ public:
   bool isSmallest() const { return bitwiseIsEqual(getSmallest(*semantics, isNegative())); }
 
   // Text.
-  /// The shortest decimal that reads back (to nearest, ties to even) to the
-  /// same value in this format, always with a '.': "1.0", "0.1", "-0.0",
+  /// The shortest decimal that reads back (to nearest, ties to even, and
+  /// without overflowing) to the same value in this format, the nearest such
+  /// when several are that short; always with a '.': "1.0", "0.1", "-0.0",
   /// "1.5e+10", "6.104e-05" (f16). Infinities print as "inf"/"-inf" and NaNs
   /// as "nan"; the IR printer writes those as bit patterns instead.
   void toString(SmallVectorImpl<char> &out) const;

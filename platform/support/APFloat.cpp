@@ -14,62 +14,75 @@ namespace ruda {
 namespace {
 using NFB = fltNonfiniteBehavior;
 
-constexpr fltSemantics semIEEEhalf = {"IEEEhalf", 16, 11, 15, -14, 15, NFB::IEEE754,
-                                      true,       true, APFloatBase::S_IEEEhalf};
-constexpr fltSemantics semBFloat = {"BFloat", 16,   8,   127, -126, 127, NFB::IEEE754,
-                                    true,     true, APFloatBase::S_BFloat};
-constexpr fltSemantics semIEEEsingle = {"IEEEsingle", 32, 24, 127, -126, 127, NFB::IEEE754,
-                                        true,         true, APFloatBase::S_IEEEsingle};
-constexpr fltSemantics semIEEEdouble = {"IEEEdouble", 64, 53, 1023, -1022, 1023, NFB::IEEE754,
-                                        true,         true, APFloatBase::S_IEEEdouble};
-constexpr fltSemantics semFloat8E5M2 = {"Float8E5M2", 8,   3,  15, -14, 15, NFB::IEEE754,
-                                        true,         true, APFloatBase::S_Float8E5M2};
-constexpr fltSemantics semFloat8E4M3FN = {"Float8E4M3FN", 8,   4,   8, -6, 7, NFB::NanOnly,
-                                          true,           true, APFloatBase::S_Float8E4M3FN};
-constexpr fltSemantics semFloat6E3M2FN = {"Float6E3M2FN", 6,   3,   4, -2, 3, NFB::FiniteOnly,
-                                          true,           true, APFloatBase::S_Float6E3M2FN};
-constexpr fltSemantics semFloat6E2M3FN = {"Float6E2M3FN", 6,   4,   2, 0, 1, NFB::FiniteOnly,
-                                          true,           true, APFloatBase::S_Float6E2M3FN};
-constexpr fltSemantics semFloat4E2M1FN = {"Float4E2M1FN", 4,   2,   2, 0, 1, NFB::FiniteOnly,
-                                          true,           true, APFloatBase::S_Float4E2M1FN};
+// clang-format off
+//                                        name            bits prec  maxExp minExp  bias  non-finite        zero   sign   kind
+constexpr fltSemantics semIEEEhalf      = {"IEEEhalf",      16, 11,   15,    -14,    15,  NFB::IEEE754,    true,  true,  APFloatBase::S_IEEEhalf};
+constexpr fltSemantics semBFloat        = {"BFloat",        16,  8,  127,   -126,   127,  NFB::IEEE754,    true,  true,  APFloatBase::S_BFloat};
+constexpr fltSemantics semIEEEsingle    = {"IEEEsingle",    32, 24,  127,   -126,   127,  NFB::IEEE754,    true,  true,  APFloatBase::S_IEEEsingle};
+constexpr fltSemantics semIEEEdouble    = {"IEEEdouble",    64, 53, 1023,  -1022,  1023,  NFB::IEEE754,    true,  true,  APFloatBase::S_IEEEdouble};
+constexpr fltSemantics semFloat8E5M2    = {"Float8E5M2",     8,  3,   15,    -14,    15,  NFB::IEEE754,    true,  true,  APFloatBase::S_Float8E5M2};
+constexpr fltSemantics semFloat8E4M3FN  = {"Float8E4M3FN",   8,  4,    8,     -6,     7,  NFB::NanOnly,    true,  true,  APFloatBase::S_Float8E4M3FN};
+constexpr fltSemantics semFloat6E3M2FN  = {"Float6E3M2FN",   6,  3,    4,     -2,     3,  NFB::FiniteOnly, true,  true,  APFloatBase::S_Float6E3M2FN};
+constexpr fltSemantics semFloat6E2M3FN  = {"Float6E2M3FN",   6,  4,    2,      0,     1,  NFB::FiniteOnly, true,  true,  APFloatBase::S_Float6E2M3FN};
+constexpr fltSemantics semFloat4E2M1FN  = {"Float4E2M1FN",   4,  2,    2,      0,     1,  NFB::FiniteOnly, true,  true,  APFloatBase::S_Float4E2M1FN};
 // Exponent only: 2^(e - 127) for e = 0..254, 0xFF the NaN.
-constexpr fltSemantics semFloat8E8M0FNU = {"Float8E8M0FNU", 8,     1,     127, -127, 127,
-                                           NFB::NanOnly,    false, false, APFloatBase::S_Float8E8M0FNU};
-} // namespace
+constexpr fltSemantics semFloat8E8M0FNU = {"Float8E8M0FNU",  8,  1,  127,   -127,   127,  NFB::NanOnly,    false, false, APFloatBase::S_Float8E8M0FNU};
+// clang-format on
+}  // namespace
 
-const fltSemantics &APFloatBase::IEEEhalf() { return semIEEEhalf; }
-const fltSemantics &APFloatBase::BFloat() { return semBFloat; }
-const fltSemantics &APFloatBase::IEEEsingle() { return semIEEEsingle; }
-const fltSemantics &APFloatBase::IEEEdouble() { return semIEEEdouble; }
-const fltSemantics &APFloatBase::Float8E5M2() { return semFloat8E5M2; }
-const fltSemantics &APFloatBase::Float8E4M3FN() { return semFloat8E4M3FN; }
-const fltSemantics &APFloatBase::Float6E3M2FN() { return semFloat6E3M2FN; }
-const fltSemantics &APFloatBase::Float6E2M3FN() { return semFloat6E2M3FN; }
-const fltSemantics &APFloatBase::Float4E2M1FN() { return semFloat4E2M1FN; }
-const fltSemantics &APFloatBase::Float8E8M0FNU() { return semFloat8E8M0FNU; }
+const fltSemantics &APFloatBase::IEEEhalf() {
+  return semIEEEhalf;
+}
+const fltSemantics &APFloatBase::BFloat() {
+  return semBFloat;
+}
+const fltSemantics &APFloatBase::IEEEsingle() {
+  return semIEEEsingle;
+}
+const fltSemantics &APFloatBase::IEEEdouble() {
+  return semIEEEdouble;
+}
+const fltSemantics &APFloatBase::Float8E5M2() {
+  return semFloat8E5M2;
+}
+const fltSemantics &APFloatBase::Float8E4M3FN() {
+  return semFloat8E4M3FN;
+}
+const fltSemantics &APFloatBase::Float6E3M2FN() {
+  return semFloat6E3M2FN;
+}
+const fltSemantics &APFloatBase::Float6E2M3FN() {
+  return semFloat6E2M3FN;
+}
+const fltSemantics &APFloatBase::Float4E2M1FN() {
+  return semFloat4E2M1FN;
+}
+const fltSemantics &APFloatBase::Float8E8M0FNU() {
+  return semFloat8E8M0FNU;
+}
 
 const fltSemantics &APFloatBase::EnumToSemantics(Semantics s) {
   switch (s) {
-  case S_IEEEhalf:
-    return semIEEEhalf;
-  case S_BFloat:
-    return semBFloat;
-  case S_IEEEsingle:
-    return semIEEEsingle;
-  case S_IEEEdouble:
-    return semIEEEdouble;
-  case S_Float8E5M2:
-    return semFloat8E5M2;
-  case S_Float8E4M3FN:
-    return semFloat8E4M3FN;
-  case S_Float6E3M2FN:
-    return semFloat6E3M2FN;
-  case S_Float6E2M3FN:
-    return semFloat6E2M3FN;
-  case S_Float4E2M1FN:
-    return semFloat4E2M1FN;
-  case S_Float8E8M0FNU:
-    return semFloat8E8M0FNU;
+    case S_IEEEhalf:
+      return semIEEEhalf;
+    case S_BFloat:
+      return semBFloat;
+    case S_IEEEsingle:
+      return semIEEEsingle;
+    case S_IEEEdouble:
+      return semIEEEdouble;
+    case S_Float8E5M2:
+      return semFloat8E5M2;
+    case S_Float8E4M3FN:
+      return semFloat8E4M3FN;
+    case S_Float6E3M2FN:
+      return semFloat6E3M2FN;
+    case S_Float6E2M3FN:
+      return semFloat6E2M3FN;
+    case S_Float4E2M1FN:
+      return semFloat4E2M1FN;
+    case S_Float8E8M0FNU:
+      return semFloat8E8M0FNU;
   }
   ruda_unreachable("unknown float semantics");
 }
@@ -77,7 +90,9 @@ const fltSemantics &APFloatBase::EnumToSemantics(Semantics s) {
 namespace apfloat_detail {
 namespace {
 
-bool isE8M0(const fltSemantics &sem) { return &sem == &semFloat8E8M0FNU; }
+bool isE8M0(const fltSemantics &sem) {
+  return &sem == &semFloat8E8M0FNU;
+}
 
 // Field layout of a format with a sign bit, an exponent and a fraction.
 struct Layout {
@@ -109,20 +124,21 @@ unsigned bitLength(u128 v) {
 // when it lies past the largest finite value.
 bool overflowsToInfinity(RoundingMode rm, bool negative) {
   switch (rm) {
-  case RoundingMode::TowardZero:
-    return false;
-  case RoundingMode::TowardPositive:
-    return !negative;
-  case RoundingMode::TowardNegative:
-    return negative;
-  default:
-    return true;
+    case RoundingMode::TowardZero:
+      return false;
+    case RoundingMode::TowardPositive:
+      return !negative;
+    case RoundingMode::TowardNegative:
+      return negative;
+    default:
+      return true;
   }
 }
 
 Rounded overflow(const fltSemantics &sem, RoundingMode rm, bool negative) {
-  Rounded r = overflowsToInfinity(rm, negative) ? encodeInfinity(sem, negative)
-                                                : Rounded{largestBits(sem, negative), APFloat::opOK};
+  Rounded r = overflowsToInfinity(rm, negative)
+                  ? encodeInfinity(sem, negative)
+                  : Rounded{largestBits(sem, negative), APFloat::opOK};
   r.status = APFloat::opOverflow | APFloat::opInexact;
   return r;
 }
@@ -130,7 +146,7 @@ Rounded overflow(const fltSemantics &sem, RoundingMode rm, bool negative) {
 // f8E8M0FNU: round a positive amount to a power of two.
 Rounded roundToPowerOfTwo(RoundingMode rm, u128 mant, int exp, bool sticky) {
   unsigned length = bitLength(mant);
-  int n = static_cast<int>(length) - 1 + exp; // 2^n <= value < 2^(n+1)
+  int n = static_cast<int>(length) - 1 + exp;  // 2^n <= value < 2^(n+1)
   u128 below = mant & ((u128(1) << (length - 1)) - 1);
   bool exact = below == 0 && !sticky;
   bool halfBit = length >= 2 && ((mant >> (length - 2)) & 1);
@@ -138,20 +154,20 @@ Rounded roundToPowerOfTwo(RoundingMode rm, u128 mant, int exp, bool sticky) {
   bool roundUp = false;
   if (!exact) {
     switch (rm) {
-    case RoundingMode::TowardZero:
-    case RoundingMode::TowardNegative:
-      roundUp = false;
-      break;
-    case RoundingMode::TowardPositive:
-      roundUp = true;
-      break;
-    case RoundingMode::NearestTiesToAway:
-      roundUp = halfBit;
-      break;
-    default:
-      // Halfway between 2^n and 2^(n+1): the even exponent wins.
-      roundUp = aboveHalf || (halfBit && (n & 1));
-      break;
+      case RoundingMode::TowardZero:
+      case RoundingMode::TowardNegative:
+        roundUp = false;
+        break;
+      case RoundingMode::TowardPositive:
+        roundUp = true;
+        break;
+      case RoundingMode::NearestTiesToAway:
+        roundUp = halfBit;
+        break;
+      default:
+        // Halfway between 2^n and 2^(n+1): the even exponent wins.
+        roundUp = aboveHalf || (halfBit && (n & 1));
+        break;
     }
   }
   int e = roundUp ? n + 1 : n;
@@ -163,7 +179,7 @@ Rounded roundToPowerOfTwo(RoundingMode rm, u128 mant, int exp, bool sticky) {
   return {static_cast<uint64_t>(e + semFloat8E8M0FNU.bias), status};
 }
 
-} // namespace
+}  // namespace
 
 Value unpack(const fltSemantics &sem, uint64_t bits) {
   Value v{APFloat::fcNormal, false, 0, 0, false, 0};
@@ -216,15 +232,15 @@ uint64_t largestBits(const fltSemantics &sem, bool negative) {
   Layout l = layoutOf(sem);
   uint64_t magnitude;
   switch (sem.nonFiniteBehavior) {
-  case NFB::IEEE754:
-    magnitude = ((l.expMax - 1) << l.mantBits) | l.mantMask;
-    break;
-  case NFB::NanOnly:
-    magnitude = (l.expMax << l.mantBits) | (l.mantMask - 1);
-    break;
-  default:
-    magnitude = (l.expMax << l.mantBits) | l.mantMask;
-    break;
+    case NFB::IEEE754:
+      magnitude = ((l.expMax - 1) << l.mantBits) | l.mantMask;
+      break;
+    case NFB::NanOnly:
+      magnitude = (l.expMax << l.mantBits) | (l.mantMask - 1);
+      break;
+    default:
+      magnitude = (l.expMax << l.mantBits) | l.mantMask;
+      break;
   }
   return magnitude | (negative ? l.signMask : 0);
 }
@@ -241,12 +257,12 @@ Rounded encodeInfinity(const fltSemantics &sem, bool negative) {
   Layout l = layoutOf(sem);
   uint64_t sign = negative ? l.signMask : 0;
   switch (sem.nonFiniteBehavior) {
-  case NFB::IEEE754:
-    return {sign | (l.expMax << l.mantBits), APFloat::opOK};
-  case NFB::NanOnly:
-    return {sign | (l.expMax << l.mantBits) | l.mantMask, APFloat::opOK};
-  default:
-    return {largestBits(sem, negative), APFloat::opOK};
+    case NFB::IEEE754:
+      return {sign | (l.expMax << l.mantBits), APFloat::opOK};
+    case NFB::NanOnly:
+      return {sign | (l.expMax << l.mantBits) | l.mantMask, APFloat::opOK};
+    default:
+      return {largestBits(sem, negative), APFloat::opOK};
   }
 }
 
@@ -258,18 +274,18 @@ uint64_t encodeNaN(const fltSemantics &sem, bool negative, uint64_t payload, boo
   Layout l = layoutOf(sem);
   uint64_t sign = negative ? l.signMask : 0;
   switch (sem.nonFiniteBehavior) {
-  case NFB::IEEE754: {
-    unsigned payloadBits = l.mantBits - 1;
-    dropped = (payload << payloadBits) != 0;
-    uint64_t fraction = (uint64_t(1) << payloadBits) | (payload >> (64 - payloadBits));
-    return sign | (l.expMax << l.mantBits) | fraction;
-  }
-  case NFB::NanOnly:
-    dropped = payload != 0;
-    return sign | (l.expMax << l.mantBits) | l.mantMask;
-  default:
-    dropped = true;
-    return 0;
+    case NFB::IEEE754: {
+      unsigned payloadBits = l.mantBits - 1;
+      dropped = (payload << payloadBits) != 0;
+      uint64_t fraction = (uint64_t(1) << payloadBits) | (payload >> (64 - payloadBits));
+      return sign | (l.expMax << l.mantBits) | fraction;
+    }
+    case NFB::NanOnly:
+      dropped = payload != 0;
+      return sign | (l.expMax << l.mantBits) | l.mantMask;
+    default:
+      dropped = true;
+      return 0;
   }
 }
 
@@ -281,8 +297,8 @@ Rounded roundAndEncode(const fltSemantics &sem, RoundingMode rm, bool negative, 
     return roundToPowerOfTwo(rm, mant, exp, sticky);
 
   const int precision = static_cast<int>(sem.precision);
-  int e = static_cast<int>(bitLength(mant)) - 1 + exp; // floor(log2(value))
-  int q = (e > sem.minExponent ? e : sem.minExponent) - (precision - 1); // exponent of the ulp
+  int e = static_cast<int>(bitLength(mant)) - 1 + exp;                    // floor(log2(value))
+  int q = (e > sem.minExponent ? e : sem.minExponent) - (precision - 1);  // exponent of the ulp
   ruda_assert(!sticky || exp <= q - 2, "sticky rounding without guard bits");
 
   // k * 2^q is the value truncated to the format's grid.
@@ -308,20 +324,20 @@ Rounded roundAndEncode(const fltSemantics &sem, RoundingMode rm, bool negative, 
   bool inexact = roundBit || sticky;
   bool increment = false;
   switch (rm) {
-  case RoundingMode::TowardZero:
-    break;
-  case RoundingMode::TowardPositive:
-    increment = inexact && !negative;
-    break;
-  case RoundingMode::TowardNegative:
-    increment = inexact && negative;
-    break;
-  case RoundingMode::NearestTiesToAway:
-    increment = roundBit;
-    break;
-  default:
-    increment = roundBit && (sticky || (k & 1));
-    break;
+    case RoundingMode::TowardZero:
+      break;
+    case RoundingMode::TowardPositive:
+      increment = inexact && !negative;
+      break;
+    case RoundingMode::TowardNegative:
+      increment = inexact && negative;
+      break;
+    case RoundingMode::NearestTiesToAway:
+      increment = roundBit;
+      break;
+    default:
+      increment = roundBit && (sticky || (k & 1));
+      break;
   }
   if (increment) {
     ++k;
@@ -353,36 +369,36 @@ Rounded roundAndEncode(const fltSemantics &sem, RoundingMode rm, bool negative, 
 
 Rounded convertValue(const Value &v, const fltSemantics &sem, RoundingMode rm, bool &lost) {
   switch (v.category) {
-  case APFloat::fcNaN: {
-    bool dropped = false;
-    uint64_t bits = encodeNaN(sem, v.negative, v.payload, dropped);
-    lost = dropped;
-    bool invalid = v.signaling || !APFloat::semanticsHasNaN(sem);
-    return {bits, invalid ? APFloat::opInvalidOp : APFloat::opOK};
-  }
-  case APFloat::fcInfinity: {
-    lost = !APFloat::semanticsHasInf(sem);
-    if (v.negative && !sem.hasSignedRepr)
-      return {encodeInfinity(sem, false).bits, APFloat::opInvalidOp};
-    Rounded r = encodeInfinity(sem, v.negative);
-    if (lost)
-      r.status = APFloat::opInexact;
-    return r;
-  }
-  case APFloat::fcZero: {
-    Rounded r = encodeZero(sem, v.negative);
-    lost = r.status != APFloat::opOK || (v.negative && !sem.hasSignedRepr);
-    return r;
-  }
-  case APFloat::fcNormal:
-    break;
+    case APFloat::fcNaN: {
+      bool dropped = false;
+      uint64_t bits = encodeNaN(sem, v.negative, v.payload, dropped);
+      lost = dropped;
+      bool invalid = v.signaling || !APFloat::semanticsHasNaN(sem);
+      return {bits, invalid ? APFloat::opInvalidOp : APFloat::opOK};
+    }
+    case APFloat::fcInfinity: {
+      lost = !APFloat::semanticsHasInf(sem);
+      if (v.negative && !sem.hasSignedRepr)
+        return {encodeInfinity(sem, false).bits, APFloat::opInvalidOp};
+      Rounded r = encodeInfinity(sem, v.negative);
+      if (lost)
+        r.status = APFloat::opInexact;
+      return r;
+    }
+    case APFloat::fcZero: {
+      Rounded r = encodeZero(sem, v.negative);
+      lost = r.status != APFloat::opOK || (v.negative && !sem.hasSignedRepr);
+      return r;
+    }
+    case APFloat::fcNormal:
+      break;
   }
   Rounded r = roundAndEncode(sem, rm, v.negative, v.mant, v.exp, false);
   lost = (r.status & (APFloat::opInexact | APFloat::opInvalidOp)) != 0;
   return r;
 }
 
-} // namespace apfloat_detail
+}  // namespace apfloat_detail
 
 using namespace apfloat_detail;
 
@@ -517,7 +533,7 @@ Rounded fromDouble(const fltSemantics &sem, double value) {
                       RoundingMode::NearestTiesToEven, lost);
 }
 
-} // namespace
+}  // namespace
 
 // Construction and named values.
 
@@ -531,11 +547,9 @@ APFloat::APFloat(const fltSemantics &sem, uint64_t value) : semantics(&sem), bit
   convertFromAPInt(APInt(64, value), /*isSigned=*/false, rmNearestTiesToEven);
 }
 
-APFloat::APFloat(double value)
-    : semantics(&semIEEEdouble), bits(std::bit_cast<uint64_t>(value)) {}
+APFloat::APFloat(double value) : semantics(&semIEEEdouble), bits(std::bit_cast<uint64_t>(value)) {}
 
-APFloat::APFloat(float value)
-    : semantics(&semIEEEsingle), bits(std::bit_cast<uint32_t>(value)) {}
+APFloat::APFloat(float value) : semantics(&semIEEEsingle), bits(std::bit_cast<uint32_t>(value)) {}
 
 APFloat APFloat::getZero(const fltSemantics &sem, bool negative) {
   return APFloat(sem, encodeZero(sem, negative).bits, 0);
@@ -592,7 +606,9 @@ uint64_t APFloat::bitsWithoutSign() const {
   return isE8M0(*semantics) ? bits : bits & ~layoutOf(*semantics).signMask;
 }
 
-uint64_t APFloat::largestBits() const { return apfloat_detail::largestBits(*semantics, false); }
+uint64_t APFloat::largestBits() const {
+  return apfloat_detail::largestBits(*semantics, false);
+}
 
 // Conversions.
 
@@ -625,29 +641,29 @@ namespace {
 double roundDoubleToIntegral(double x, RoundingMode rm) {
   double r;
   switch (rm) {
-  case RoundingMode::TowardZero:
-    r = std::trunc(x);
-    break;
-  case RoundingMode::TowardPositive:
-    r = std::ceil(x);
-    break;
-  case RoundingMode::TowardNegative:
-    r = std::floor(x);
-    break;
-  case RoundingMode::NearestTiesToAway:
-    r = std::round(x);
-    break;
-  default: {
-    r = std::floor(x);
-    double fraction = x - r; // exact
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0))
-      r += 1.0;
-    break;
-  }
+    case RoundingMode::TowardZero:
+      r = std::trunc(x);
+      break;
+    case RoundingMode::TowardPositive:
+      r = std::ceil(x);
+      break;
+    case RoundingMode::TowardNegative:
+      r = std::floor(x);
+      break;
+    case RoundingMode::NearestTiesToAway:
+      r = std::round(x);
+      break;
+    default: {
+      r = std::floor(x);
+      double fraction = x - r;  // exact
+      if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0))
+        r += 1.0;
+      break;
+    }
   }
   return r == 0.0 ? std::copysign(0.0, x) : r;
 }
-} // namespace
+}  // namespace
 
 APFloat::opStatus APFloat::convertToInteger(APSInt &result, roundingMode rm, bool *isExact) const {
   unsigned width = result.getBitWidth();
@@ -670,8 +686,9 @@ APFloat::opStatus APFloat::convertToInteger(APSInt &result, roundingMode rm, boo
   double lowest = isSigned ? -std::ldexp(1.0, static_cast<int>(width) - 1) : 0.0;
   double limit = std::ldexp(1.0, static_cast<int>(isSigned ? width - 1 : width));
   if (r < lowest || r >= limit) {
-    APInt end = v.negative ? (isSigned ? APInt::getSignedMinValue(width) : APInt::getZero(width))
-                           : (isSigned ? APInt::getSignedMaxValue(width) : APInt::getMaxValue(width));
+    APInt end = v.negative
+                    ? (isSigned ? APInt::getSignedMinValue(width) : APInt::getZero(width))
+                    : (isSigned ? APInt::getSignedMaxValue(width) : APInt::getMaxValue(width));
     result = APSInt(end, !isSigned);
     return opInvalidOp;
   }
@@ -690,16 +707,16 @@ double APFloat::convertToDouble() const {
     return static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(bits)));
   Value v = unpackOf(*this);
   switch (v.category) {
-  case fcNormal: {
-    double magnitude = std::ldexp(static_cast<double>(v.mant), v.exp);
-    return v.negative ? -magnitude : magnitude;
-  }
-  case fcZero:
-    return v.negative ? -0.0 : 0.0;
-  case fcInfinity:
-    return v.negative ? -HUGE_VAL : HUGE_VAL;
-  case fcNaN:
-    break;
+    case fcNormal: {
+      double magnitude = std::ldexp(static_cast<double>(v.mant), v.exp);
+      return v.negative ? -magnitude : magnitude;
+    }
+    case fcZero:
+      return v.negative ? -0.0 : 0.0;
+    case fcInfinity:
+      return v.negative ? -HUGE_VAL : HUGE_VAL;
+    case fcNaN:
+      break;
   }
   bool dropped = false;
   return std::bit_cast<double>(encodeNaN(semIEEEdouble, v.negative, v.payload, dropped));
@@ -757,7 +774,7 @@ APFloat::opStatus APFloat::mod(const APFloat &rhs) {
     r = invalidNaN(*semantics);
   else if (b.category == fcInfinity || a.category == fcZero)
     return opOK;
-  else // fmod is exact, and its result lies in the operands' format.
+  else  // fmod is exact, and its result lies in the operands' format.
     r = fromDouble(*semantics, std::fmod(convertToDouble(), rhs.convertToDouble()));
   bits = r.bits;
   return r.status;
@@ -844,7 +861,9 @@ bool APFloat::isExactlyValue(double value) const {
   return std::bit_cast<uint64_t>(convertToDouble()) == std::bit_cast<uint64_t>(value);
 }
 
-APFloat::fltCategory APFloat::getCategory() const { return unpackOf(*this).category; }
+APFloat::fltCategory APFloat::getCategory() const {
+  return unpackOf(*this).category;
+}
 
 bool APFloat::isNegative() const {
   return semantics->hasSignedRepr && (bits & layoutOf(*semantics).signMask) != 0;
@@ -874,4 +893,4 @@ hash_code hash_value(const APFloat &value) {
                       value.bitcastToAPInt().getZExtValue());
 }
 
-} // namespace ruda
+}  // namespace ruda

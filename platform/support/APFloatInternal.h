@@ -55,6 +55,6 @@ uint64_t largestBits(const fltSemantics &sem, bool negative);
 /// the result differs from it.
 Rounded convertValue(const Value &value, const fltSemantics &sem, RoundingMode rm, bool &lost);
 
-} // namespace ruda::apfloat_detail
+}  // namespace ruda::apfloat_detail
 
-#endif // RUDA_PLATFORM_SUPPORT_APFLOATINTERNAL_H
+#endif  // RUDA_PLATFORM_SUPPORT_APFLOATINTERNAL_H

@@ -60,7 +60,7 @@ bool parseDecimal(StringRef text, Decimal &out) {
   }
 
   bool sawDigit = false, sawPoint = false, sticky = false;
-  int64_t scale = 0; // added to the exponent: dropped digits, fraction digits
+  int64_t scale = 0;  // added to the exponent: dropped digits, fraction digits
   for (; i < n; ++i) {
     char c = text[i];
     if (c == '.') {
@@ -109,7 +109,7 @@ bool parseDecimal(StringRef text, Decimal &out) {
     return false;
 
   if (out.numDigits == 0)
-    return true; // zero
+    return true;  // zero
   out.kind = Decimal::Finite;
   out.exp10 = exponent + scale;
   if (sticky) {
@@ -148,7 +148,7 @@ public:
   }
 
   void mulPow5(uint64_t k) {
-    constexpr uint64_t pow5_27 = 7450580596923828125ULL; // 5^27
+    constexpr uint64_t pow5_27 = 7450580596923828125ULL;  // 5^27
     for (; k >= 27; k -= 27)
       mulAdd(pow5_27, 0);
     uint64_t rest = 1;
@@ -201,7 +201,7 @@ private:
       limbs.pop_back();
   }
 
-  std::vector<uint64_t> limbs; // least significant first, no leading zeros
+  std::vector<uint64_t> limbs;  // least significant first, no leading zeros
 };
 
 // The sign of (decimal - mant * 2^exp2), decimal being finite and positive.
@@ -243,7 +243,7 @@ constexpr uint64_t pow5(unsigned k) {
 
 Rounded roundFinite(const fltSemantics &sem, RoundingMode rm, const Decimal &x) {
   bool neg = x.negative;
-  int64_t magnitude = x.exp10 + x.numDigits; // 10^(magnitude-1) <= x < 10^magnitude
+  int64_t magnitude = x.exp10 + x.numDigits;  // 10^(magnitude-1) <= x < 10^magnitude
   // Far outside every format: an amount that rounds like the value itself.
   if (magnitude - 1 > 330)
     return roundAndEncode(sem, rm, neg, u128(1) << 62, 2000, true);
@@ -315,21 +315,21 @@ Rounded roundFinite(const fltSemantics &sem, RoundingMode rm, const Decimal &x) 
 
 Rounded roundDecimal(const fltSemantics &sem, RoundingMode rm, const Decimal &x) {
   switch (x.kind) {
-  case Decimal::Zero:
-    return encodeZero(sem, x.negative);
-  case Decimal::Infinity: {
-    Rounded r = encodeInfinity(sem, x.negative);
-    if (!APFloat::semanticsHasInf(sem))
-      r.status = APFloat::opInexact;
-    return r;
-  }
-  case Decimal::NaN: {
-    bool dropped = false;
-    uint64_t bits = encodeNaN(sem, x.negative, 0, dropped);
-    return {bits, APFloat::semanticsHasNaN(sem) ? APFloat::opOK : APFloat::opInvalidOp};
-  }
-  case Decimal::Finite:
-    break;
+    case Decimal::Zero:
+      return encodeZero(sem, x.negative);
+    case Decimal::Infinity: {
+      Rounded r = encodeInfinity(sem, x.negative);
+      if (!APFloat::semanticsHasInf(sem))
+        r.status = APFloat::opInexact;
+      return r;
+    }
+    case Decimal::NaN: {
+      bool dropped = false;
+      uint64_t bits = encodeNaN(sem, x.negative, 0, dropped);
+      return {bits, APFloat::semanticsHasNaN(sem) ? APFloat::opOK : APFloat::opInvalidOp};
+    }
+    case Decimal::Finite:
+      break;
   }
   return roundFinite(sem, rm, x);
 }
@@ -381,7 +381,7 @@ void stepLastDigit(Digits &d, bool up) {
       ++d.digits[i - 1];
       return;
     }
-    d.digits[0] = '1'; // 9.99 -> 10.0: the exponent grows
+    d.digits[0] = '1';  // 9.99 -> 10.0: the exponent grows
     ++d.sciExp;
     return;
   }
@@ -389,7 +389,7 @@ void stepLastDigit(Digits &d, bool up) {
   while (i > 0 && d.digits[i - 1] == '0')
     d.digits[--i] = '9';
   if (i == 0)
-    return; // all zeros: not the digits of a non-zero value
+    return;  // all zeros: not the digits of a non-zero value
   --d.digits[i - 1];
   if (d.digits[0] == '0') {
     // 1.00 -> 0.999...: the same number of digits in the decade below.
@@ -401,11 +401,13 @@ void stepLastDigit(Digits &d, bool up) {
 
 // The shortest digits that read back to `bits` (the magnitude of a finite
 // non-zero value) in `sem`, found by trying each length in turn: at n
-// digits, only the two n-digit decimals around the value can succeed.
+// digits, only the two n-digit decimals around the value can succeed. A text
+// that only reaches the largest value by overflowing (saturation, in the
+// formats without infinity or NaN) does not count as reading back.
 void searchShortest(const fltSemantics &sem, uint64_t bits, double x, Digits &out) {
   auto readsBack = [&](const Digits &d) {
     Rounded r = roundDecimal(sem, RoundingMode::NearestTiesToEven, toDecimal(d));
-    return r.bits == bits;
+    return r.bits == bits && (r.status & APFloat::opOverflow) == 0;
   };
   char text[48];
   for (int n = 1; n <= 17; ++n) {
@@ -465,8 +467,8 @@ void appendDigits(SmallVectorImpl<char> &out, const Digits &d) {
   appendText(out, exponent);
 }
 
-} // namespace
-} // namespace apfloat_detail
+}  // namespace
+}  // namespace apfloat_detail
 
 using namespace apfloat_detail;
 
@@ -527,4 +529,4 @@ void APFloat::print(raw_ostream &os) const {
   os.write(text.data(), text.size());
 }
 
-} // namespace ruda
+}  // namespace ruda

@@ -45,7 +45,7 @@ bool outOfSignedRange(__int128 exact, unsigned width) {
   __int128 limit = static_cast<__int128>(1) << (width - 1);
   return exact < -limit || exact >= limit;
 }
-} // namespace
+}  // namespace
 
 APInt APInt::sadd_ov(const APInt &rhs, bool &overflow) const {
   same(rhs);
@@ -127,4 +127,4 @@ raw_ostream &operator<<(raw_ostream &os, const APInt &value) {
   return os;
 }
 
-} // namespace ruda
+}  // namespace ruda

@@ -18,10 +18,10 @@ using ruda::fltSemantics;
 using ruda::RoundingMode;
 
 enum class Kind {
-  IEEE,       // infinities (exponent all ones, fraction 0) and NaNs (fraction != 0)
-  NanOnly,    // S.1111.111 is NaN, no infinity
-  FiniteOnly, // every pattern is a number
-  E8M0        // no sign, no fraction: 2^(e - 127), 0xFF is NaN
+  IEEE,        // infinities (exponent all ones, fraction 0) and NaNs (fraction != 0)
+  NanOnly,     // S.1111.111 is NaN, no infinity
+  FiniteOnly,  // every pattern is a number
+  E8M0         // no sign, no fraction: 2^(e - 127), 0xFF is NaN
 };
 
 struct Format {
@@ -37,14 +37,14 @@ struct Format {
   uint64_t mantMask() const { return (uint64_t(1) << mantBits) - 1; }
   uint64_t maxBits() const {
     switch (kind) {
-    case Kind::IEEE:
-      return ((expMask() - 1) << mantBits) | mantMask();
-    case Kind::NanOnly:
-      return (expMask() << mantBits) | (mantMask() - 1);
-    case Kind::FiniteOnly:
-      return (expMask() << mantBits) | mantMask();
-    case Kind::E8M0:
-      return 0xFE;
+      case Kind::IEEE:
+        return ((expMask() - 1) << mantBits) | mantMask();
+      case Kind::NanOnly:
+        return (expMask() << mantBits) | (mantMask() - 1);
+      case Kind::FiniteOnly:
+        return (expMask() << mantBits) | mantMask();
+      case Kind::E8M0:
+        return 0xFE;
     }
     return 0;
   }
@@ -64,13 +64,13 @@ inline const Format halfFormats[] = {
 };
 inline const Format f32Format = {"f32", &APFloat::IEEEsingle, 8, 23, 127, Kind::IEEE};
 
-inline const RoundingMode allModes[] = {
-    RoundingMode::NearestTiesToEven, RoundingMode::NearestTiesToAway, RoundingMode::TowardZero,
-    RoundingMode::TowardPositive, RoundingMode::TowardNegative};
+inline const RoundingMode allModes[] = {RoundingMode::NearestTiesToEven,
+                                        RoundingMode::NearestTiesToAway, RoundingMode::TowardZero,
+                                        RoundingMode::TowardPositive, RoundingMode::TowardNegative};
 
 struct Decoded {
   bool isNaN = false, isInf = false, negative = false;
-  double value = 0; // exact, signed
+  double value = 0;  // exact, signed
 };
 
 inline Decoded decode(const Format &f, uint64_t bits) {
@@ -117,7 +117,7 @@ inline std::vector<Entry> positiveValues(const Format &f) {
     if (!d.isNaN && !d.isInf)
       out.push_back({d.value, bits});
   }
-  return out; // patterns ascend with the magnitude
+  return out;  // patterns ascend with the magnitude
 }
 
 struct Expect {
@@ -140,16 +140,16 @@ inline Expect beyondLargest(const Format &f, bool negative) {
   Expect e;
   uint64_t sign = negative ? f.signBit() : 0;
   switch (f.kind) {
-  case Kind::IEEE:
-    e.bits = sign | (f.expMask() << f.mantBits);
-    break;
-  case Kind::NanOnly:
-  case Kind::E8M0:
-    e.nan = true;
-    break;
-  case Kind::FiniteOnly:
-    e.bits = sign | f.maxBits();
-    break;
+    case Kind::IEEE:
+      e.bits = sign | (f.expMask() << f.mantBits);
+      break;
+    case Kind::NanOnly:
+    case Kind::E8M0:
+      e.nan = true;
+      break;
+    case Kind::FiniteOnly:
+      e.bits = sign | f.maxBits();
+      break;
   }
   return e;
 }
@@ -209,27 +209,27 @@ Expect roundMagnitude(const Format &f, const std::vector<Entry> &values, Cmp cmp
   }
   bool up = false;
   switch (rm) {
-  case RoundingMode::TowardZero:
-    break;
-  case RoundingMode::TowardPositive:
-    up = !negative;
-    break;
-  case RoundingMode::TowardNegative:
-    up = negative;
-    break;
-  default: {
-    int c = cmp((below.value + above.value) / 2);
-    if (c != 0) {
-      up = c < 0;
-    } else if (rm == RoundingMode::NearestTiesToAway) {
-      up = true;
-    } else if (f.kind == Kind::E8M0) {
-      up = (std::ilogb(below.value) & 1) != 0; // to the even exponent
-    } else {
-      up = (below.bits & 1) != 0; // to the even pattern
+    case RoundingMode::TowardZero:
+      break;
+    case RoundingMode::TowardPositive:
+      up = !negative;
+      break;
+    case RoundingMode::TowardNegative:
+      up = negative;
+      break;
+    default: {
+      int c = cmp((below.value + above.value) / 2);
+      if (c != 0) {
+        up = c < 0;
+      } else if (rm == RoundingMode::NearestTiesToAway) {
+        up = true;
+      } else if (f.kind == Kind::E8M0) {
+        up = (std::ilogb(below.value) & 1) != 0;  // to the even exponent
+      } else {
+        up = (below.bits & 1) != 0;  // to the even pattern
+      }
+      break;
     }
-    break;
-  }
   }
   if (up && aboveIsPastLargest) {
     Expect r = beyondLargest(f, negative);
@@ -254,7 +254,7 @@ inline Expect convertDouble(const Format &f, const std::vector<Entry> &values, d
   Expect e;
   bool negative = std::signbit(x);
   if (std::isnan(x)) {
-    e.nan = f.kind != Kind::FiniteOnly; // a format without NaN gives +0
+    e.nan = f.kind != Kind::FiniteOnly;  // a format without NaN gives +0
     e.exact = f.kind != Kind::FiniteOnly;
     e.invalid = f.kind == Kind::FiniteOnly;
     return e;
@@ -296,6 +296,53 @@ inline unsigned expectedStatus(const Expect &e) {
          (e.underflow ? APFloat::opUnderflow : 0);
 }
 
-} // namespace apfloat_ref
+/// The single-precision rounding of a double in every mode, from the host's
+/// round-to-nearest conversion and the direction it moved.
+inline float roundToSingle(double x, RoundingMode rm) {
+  float r = static_cast<float>(x);
+  double back = static_cast<double>(r);
+  if (back == x || std::isnan(x))
+    return r;
+  switch (rm) {
+    case RoundingMode::TowardPositive:
+      return back > x ? r : std::nextafter(r, HUGE_VALF);
+    case RoundingMode::TowardNegative:
+      return back < x ? r : std::nextafter(r, -HUGE_VALF);
+    case RoundingMode::TowardZero:
+      return std::fabs(back) < std::fabs(x) ? r : std::nextafter(r, 0.0f);
+    case RoundingMode::NearestTiesToAway: {
+      float other = std::nextafter(r, back < x ? HUGE_VALF : -HUGE_VALF);
+      if (!std::isinf(other) && (back + static_cast<double>(other)) / 2 == x &&
+          std::fabs(other) > std::fabs(r))
+        return other;
+      return r;
+    }
+    default:
+      return r;
+  }
+}
 
-#endif // RUDA_UNITTESTS_SUPPORT_APFLOATREFERENCE_H
+/// The rounding in `rm` of an exact amount r + err, where r is its
+/// round-to-nearest-even double and err the (exactly known) rest.
+inline double roundDoubleWithError(double r, double err, RoundingMode rm) {
+  if (err == 0 || std::isnan(r) || std::isinf(r))
+    return r;
+  double toward = std::nextafter(r, err > 0 ? HUGE_VAL : -HUGE_VAL);
+  switch (rm) {
+    case RoundingMode::TowardPositive:
+      return err > 0 ? toward : r;
+    case RoundingMode::TowardNegative:
+      return err < 0 ? toward : r;
+    case RoundingMode::TowardZero:
+      return (err > 0) != (r > 0) ? toward : r;
+    case RoundingMode::NearestTiesToAway:
+      // A tie lies exactly halfway to the neighbour on err's side.
+      return err == (toward - r) / 2 && std::fabs(toward) > std::fabs(r) ? toward : r;
+    default:
+      return r;
+  }
+}
+
+}  // namespace apfloat_ref
+
+#endif  // RUDA_UNITTESTS_SUPPORT_APFLOATREFERENCE_H

@@ -21,24 +21,28 @@ namespace {
 
 const char *modeName(RoundingMode rm) {
   switch (rm) {
-  case RoundingMode::NearestTiesToEven:
-    return "NearestTiesToEven";
-  case RoundingMode::NearestTiesToAway:
-    return "NearestTiesToAway";
-  case RoundingMode::TowardZero:
-    return "TowardZero";
-  case RoundingMode::TowardPositive:
-    return "TowardPositive";
-  case RoundingMode::TowardNegative:
-    return "TowardNegative";
-  default:
-    return "?";
+    case RoundingMode::NearestTiesToEven:
+      return "NearestTiesToEven";
+    case RoundingMode::NearestTiesToAway:
+      return "NearestTiesToAway";
+    case RoundingMode::TowardZero:
+      return "TowardZero";
+    case RoundingMode::TowardPositive:
+      return "TowardPositive";
+    case RoundingMode::TowardNegative:
+      return "TowardNegative";
+    default:
+      return "?";
   }
 }
 
-APFloat fromBits(const Format &f, uint64_t bits) { return APFloat(f.sem(), APInt(f.width(), bits)); }
+APFloat fromBits(const Format &f, uint64_t bits) {
+  return APFloat(f.sem(), APInt(f.width(), bits));
+}
 
-uint64_t bitsOf(const APFloat &v) { return v.bitcastToAPInt().getZExtValue(); }
+uint64_t bitsOf(const APFloat &v) {
+  return v.bitcastToAPInt().getZExtValue();
+}
 
 // Checks one conversion of `x` against the reference: pattern (any NaN for
 // an expected NaN), losesInfo and the exception flags. The message is only
@@ -171,7 +175,7 @@ TEST(APFloatTest, NamedValues) {
   struct Case {
     const fltSemantics &sem;
     double largest, smallest, smallestNormal;
-    uint64_t inf, nan; // patterns of getInf and getNaN
+    uint64_t inf, nan;  // patterns of getInf and getNaN
   };
   const Case cases[] = {
       {APFloat::IEEEhalf(), 65504, 0x1p-24, 0x1p-14, 0x7C00, 0x7E00},
@@ -252,32 +256,6 @@ TEST(APFloatTest, ConversionBetweenSmallFormatsMatchesTheReference) {
   }
 }
 
-// The single-precision rounding of a double in every mode, from the host's
-// round-to-nearest conversion and the direction it moved.
-float hostRoundToSingle(double x, RoundingMode rm) {
-  float r = static_cast<float>(x);
-  double back = static_cast<double>(r);
-  if (back == x || std::isnan(x))
-    return r;
-  switch (rm) {
-  case RoundingMode::TowardPositive:
-    return back > x ? r : std::nextafter(r, HUGE_VALF);
-  case RoundingMode::TowardNegative:
-    return back < x ? r : std::nextafter(r, -HUGE_VALF);
-  case RoundingMode::TowardZero:
-    return std::fabs(back) < std::fabs(x) ? r : std::nextafter(r, 0.0f);
-  case RoundingMode::NearestTiesToAway: {
-    float other = std::nextafter(r, back < x ? HUGE_VALF : -HUGE_VALF);
-    if (!std::isinf(other) && (back + static_cast<double>(other)) / 2 == x &&
-        std::fabs(other) > std::fabs(r))
-      return other;
-    return r;
-  }
-  default:
-    return r;
-  }
-}
-
 TEST(APFloatTest, DoubleToSingleRoundsCorrectly) {
   std::mt19937_64 rng(2024);
   std::vector<double> points = {FLT_MAX,
@@ -318,7 +296,7 @@ TEST(APFloatTest, DoubleToSingleRoundsCorrectly) {
         APFloat v(signedX);
         bool lost = false;
         APFloat::opStatus status = v.convert(APFloat::IEEEsingle(), rm, &lost);
-        float expected = hostRoundToSingle(signedX, rm);
+        float expected = roundToSingle(signedX, rm);
         uint32_t expectedBits;
         std::memcpy(&expectedBits, &expected, 4);
         ASSERT_EQ(bitsOf(v), expectedBits) << std::hexfloat << signedX << " " << modeName(rm);
@@ -411,8 +389,8 @@ TEST(APFloatTest, NaNAndInfinityAcrossFormats) {
        APFloat::opInvalidOp},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from.name << " " << std::hex << c.bits << " -> "
-                                    << c.to.name);
+    SCOPED_TRACE(testing::Message()
+                 << c.from.name << " " << std::hex << c.bits << " -> " << c.to.name);
     APFloat v(c.from, APInt(c.from.sizeInBits, c.bits));
     bool lost = !c.losesInfo;
     unsigned status = v.convert(c.to, APFloat::rmNearestTiesToEven, &lost);
@@ -482,7 +460,8 @@ TEST(APFloatTest, ConversionFromIntegers) {
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.sem.name << " " << c.value << " " << modeName(c.rm));
     APFloat v = APFloat::getZero(c.sem);
-    unsigned status = v.convertFromAPInt(APInt(64, static_cast<uint64_t>(c.value)), c.isSigned, c.rm);
+    unsigned status =
+        v.convertFromAPInt(APInt(64, static_cast<uint64_t>(c.value)), c.isSigned, c.rm);
     EXPECT_EQ(v.convertToDouble(), c.expected);
     EXPECT_EQ(status, c.status);
   }
@@ -516,18 +495,30 @@ TEST(APFloatTest, ConversionToIntegers) {
   const auto down = RoundingMode::TowardNegative;
   const unsigned inexact = APFloat::opInexact, invalid = APFloat::opInvalidOp;
   const Case cases[] = {
-      {2.5, 32, true, even, 2, inexact, false},     {2.5, 32, true, away, 3, inexact, false},
-      {2.5, 32, true, zero, 2, inexact, false},     {2.5, 32, true, up, 3, inexact, false},
-      {2.5, 32, true, down, 2, inexact, false},     {-2.5, 32, true, even, -2, inexact, false},
-      {-2.5, 32, true, away, -3, inexact, false},   {-2.5, 32, true, zero, -2, inexact, false},
-      {-2.5, 32, true, up, -2, inexact, false},     {-2.5, 32, true, down, -3, inexact, false},
-      {3.5, 32, true, even, 4, inexact, false},     {7.0, 8, true, even, 7, 0, true},
-      {127.4, 8, true, even, 127, inexact, false},  {127.5, 8, true, even, 127, invalid, false},
-      {127.5, 8, true, zero, 127, inexact, false},  {-128.5, 8, true, even, -128, inexact, false},
-      {-128.6, 8, true, even, -128, invalid, false}, {255.0, 8, false, even, 255, 0, true},
-      {256.0, 8, false, even, 255, invalid, false},  {-1.0, 8, false, even, 0, invalid, false},
-      {-0.4, 8, false, even, 0, inexact, false},     {-0.0, 8, true, even, 0, 0, false},
-      {0.0, 8, true, even, 0, 0, true},              {HUGE_VAL, 32, true, even, 2147483647, invalid, false},
+      {2.5, 32, true, even, 2, inexact, false},
+      {2.5, 32, true, away, 3, inexact, false},
+      {2.5, 32, true, zero, 2, inexact, false},
+      {2.5, 32, true, up, 3, inexact, false},
+      {2.5, 32, true, down, 2, inexact, false},
+      {-2.5, 32, true, even, -2, inexact, false},
+      {-2.5, 32, true, away, -3, inexact, false},
+      {-2.5, 32, true, zero, -2, inexact, false},
+      {-2.5, 32, true, up, -2, inexact, false},
+      {-2.5, 32, true, down, -3, inexact, false},
+      {3.5, 32, true, even, 4, inexact, false},
+      {7.0, 8, true, even, 7, 0, true},
+      {127.4, 8, true, even, 127, inexact, false},
+      {127.5, 8, true, even, 127, invalid, false},
+      {127.5, 8, true, zero, 127, inexact, false},
+      {-128.5, 8, true, even, -128, inexact, false},
+      {-128.6, 8, true, even, -128, invalid, false},
+      {255.0, 8, false, even, 255, 0, true},
+      {256.0, 8, false, even, 255, invalid, false},
+      {-1.0, 8, false, even, 0, invalid, false},
+      {-0.4, 8, false, even, 0, inexact, false},
+      {-0.0, 8, true, even, 0, 0, false},
+      {0.0, 8, true, even, 0, 0, true},
+      {HUGE_VAL, 32, true, even, 2147483647, invalid, false},
       {-HUGE_VAL, 32, true, even, INT32_MIN, invalid, false},
       {std::nan(""), 32, true, even, 0, invalid, false},
       {0x1p63, 64, true, even, INT64_MAX, invalid, false},
@@ -536,13 +527,14 @@ TEST(APFloatTest, ConversionToIntegers) {
       {1e300, 64, false, even, -1 /* all ones */, invalid, false},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.value << " i" << c.width << (c.isSigned ? "s " : "u ")
-                                    << modeName(c.rm));
+    SCOPED_TRACE(testing::Message()
+                 << c.value << " i" << c.width << (c.isSigned ? "s " : "u ") << modeName(c.rm));
     APSInt result(c.width, !c.isSigned);
     bool exact = !c.exact;
     unsigned status = APFloat(c.value).convertToInteger(result, c.rm, &exact);
     EXPECT_EQ(result.getBitWidth(), c.width);
-    EXPECT_EQ(result.getZExtValue(), APInt(c.width, static_cast<uint64_t>(c.expected)).getZExtValue());
+    EXPECT_EQ(result.getZExtValue(),
+              APInt(c.width, static_cast<uint64_t>(c.expected)).getZExtValue());
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(exact, c.exact);
   }
@@ -557,4 +549,4 @@ TEST(APFloatTest, ConversionToIntegers) {
   EXPECT_EQ(narrow.getSExtValue(), 127);
 }
 
-} // namespace
+}  // namespace

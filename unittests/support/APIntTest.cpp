@@ -185,12 +185,18 @@ TEST(APIntTest, BitQueries) {
     unsigned clz, clo, ctz, popcount, active, significant;
   };
   const Case cases[] = {
-      {8, 0x00, 8, 0, 8, 0, 0, 1},        {8, 0xFF, 0, 8, 0, 8, 8, 1},
-      {8, 0x7F, 1, 0, 0, 7, 7, 8},        {8, 0x80, 0, 1, 7, 1, 8, 8},
-      {8, 0x01, 7, 0, 0, 1, 1, 2},        {8, 0xC0, 0, 2, 6, 2, 8, 7},
-      {1, 0x1, 0, 1, 0, 1, 1, 1},         {1, 0x0, 1, 0, 1, 0, 0, 1},
-      {64, 0x80, 56, 0, 7, 1, 8, 9},      {64, ~uint64_t(0) << 7, 0, 57, 7, 57, 64, 8},
-      {64, 0, 64, 0, 64, 0, 0, 1},        {63, 0x7FFFFFFFFFFFFFFF, 0, 63, 0, 63, 63, 1},
+      {8, 0x00, 8, 0, 8, 0, 0, 1},
+      {8, 0xFF, 0, 8, 0, 8, 8, 1},
+      {8, 0x7F, 1, 0, 0, 7, 7, 8},
+      {8, 0x80, 0, 1, 7, 1, 8, 8},
+      {8, 0x01, 7, 0, 0, 1, 1, 2},
+      {8, 0xC0, 0, 2, 6, 2, 8, 7},
+      {1, 0x1, 0, 1, 0, 1, 1, 1},
+      {1, 0x0, 1, 0, 1, 0, 0, 1},
+      {64, 0x80, 56, 0, 7, 1, 8, 9},
+      {64, ~uint64_t(0) << 7, 0, 57, 7, 57, 64, 8},
+      {64, 0, 64, 0, 64, 0, 0, 1},
+      {63, 0x7FFFFFFFFFFFFFFF, 0, 63, 0, 63, 63, 1},
       {32, 0x80000000, 0, 1, 31, 1, 32, 32},
   };
   for (const Case &c : cases) {
@@ -365,4 +371,4 @@ TEST(APSIntTest, SignednessDrivesComparisonAndDivision) {
   EXPECT_EQ(APSInt::getMaxValue(8, true).getExtValue(), 255);
 }
 
-} // namespace
+}  // namespace
