@@ -21,8 +21,9 @@
 //    (opInvalidOp); other values round to a power of two: to nearest, a value
 //    exactly halfway (1.5 * 2^n) goes to the power whose exponent (n or n+1,
 //    unbiased) is even; values above 2^127 round as an overflow (NaN, or
-//    2^127 when the mode points away from infinity); values below 2^-127 give
-//    2^-127 with opUnderflow. changeSign of an f8E8M0FNU value gives the NaN.
+//    2^127 when the mode points away from infinity); values that round below
+//    2^-127 give 2^-127 with opUnderflow. changeSign of an f8E8M0FNU value
+//    gives the NaN.
 #ifndef RUDA_APFLOAT_H
 #define RUDA_APFLOAT_H
 
@@ -39,7 +40,8 @@ namespace ruda {
 class StringRef;
 
 /// IEEE 754 rounding-direction attributes, with the conventional values:
-/// 1 is round to nearest, ties to even.
+/// 1 is round to nearest, ties to even. APFloat treats Dynamic and Invalid
+/// as round to nearest, ties to even.
 enum class RoundingMode : int8_t {
   TowardZero = 0,
   NearestTiesToEven = 1,
