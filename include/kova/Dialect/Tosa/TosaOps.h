@@ -1,0 +1,123 @@
+// The TOSA dialect and its operation classes, one per row of TosaOps.def.
+//
+// Each class XOp (operation "tosa.<mnemonic>") has, besides what TosaOpBase
+// gives every operation:
+//   Value getName()           an operand;  OperandRange for a variadic group
+//   Value getName()           a result;    ResultRange for a variadic group
+//   T getName(), getNameAttr()  an attribute: its plain value and the
+//                             attribute (null when absent or of another
+//                             kind); a defaulted attribute reads as its default
+//   Region *getName()         a region (null when the operation lacks it)
+// with names in CamelCase from the reference's argument names (input_zp ->
+// getInputZp()), and the members of its family's hooks (TosaOpHooks.h).
+#ifndef KOVA_DIALECT_TOSA_TOSAOPS_H
+#define KOVA_DIALECT_TOSA_TOSAOPS_H
+
+#include "kova/Dialect/Tosa/TargetEnv.h"
+#include "kova/Dialect/Tosa/TosaAttributes.h"
+#include "kova/Dialect/Tosa/TosaEnums.h"
+#include "kova/Dialect/Tosa/TosaInterfaces.h"
+#include "kova/Dialect/Tosa/TosaOpBase.h"
+#include "kova/Dialect/Tosa/TosaOpHooks.h"
+#include "kova/Dialect/Tosa/TosaTypes.h"
+#include "kova/IR/Dialect.h"
+
+namespace kova {
+class RewritePatternSet;
+} // namespace kova
+
+namespace kova::tosa {
+
+class KOVA_EXPORT TosaDialect : public Dialect {
+public:
+  explicit TosaDialect(KovaContext *context);
+  ~TosaDialect() override;
+  static constexpr StringRef getDialectNamespace() { return "tosa"; }
+
+  Type parseType(DialectAsmParser &parser) const override;
+  void printType(Type type, DialectAsmPrinter &printer) const override;
+  Attribute parseAttribute(DialectAsmParser &parser, Type type) const override;
+  void printAttribute(Attribute attr, DialectAsmPrinter &printer) const override;
+
+  /// A tosa.const for an elements attribute of a tensor type, a
+  /// tosa.const_shape for an index vector of a !tosa.shape type; null
+  /// otherwise.
+  Operation *materializeConstant(OpBuilder &builder, Attribute value, Type type,
+                                 Location loc) override;
+};
+
+/// Makes the dialect loadable in contexts that use `registry`.
+KOVA_EXPORT void registerTosaDialect(DialectRegistry &registry);
+
+#define TOSA_OPS_UNPAREN(...) __VA_ARGS__
+
+#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,  \
+                Extensions)                                                                   \
+  class KOVA_EXPORT Class                                                                     \
+      : public TosaOpBase<Class, detail::Hooks, TOSA_OPS_UNPAREN Traits> {                    \
+  public:                                                                                     \
+    using TosaOpBase::TosaOpBase;                                                             \
+    static constexpr StringRef getOperationName() { return "tosa." #mnemonic; }              \
+    static constexpr const OpSchema &getSchema() { return detail::schema_##Class::schema; }   \
+    /* Patterns of the greedy rewriter (TosaCanonicalizations.cpp). */                        \
+    static void getCanonicalizationPatterns(RewritePatternSet &results, KovaContext *context); \
+    TOSA_OPS_UNPAREN Operands TOSA_OPS_UNPAREN Results TOSA_OPS_UNPAREN Attrs                  \
+        TOSA_OPS_UNPAREN Regions                                                              \
+  };
+
+#define OPD(Name, name)                                                                       \
+  Value get##Name() {                                                                         \
+    auto [start, length] =                                                                    \
+        getODSOperandIndexAndLength(detail::findGroup(getSchema().operands, #name));          \
+    return length == 1 ? getOperation()->getOperand(start) : Value();                         \
+  }
+#define OPDS(Name, name, min)                                                                 \
+  OperandRange get##Name() {                                                                  \
+    return getODSOperands(detail::findGroup(getSchema().operands, #name));                    \
+  }
+#define RES(Name, name)                                                                       \
+  Value get##Name() {                                                                         \
+    auto [start, length] =                                                                    \
+        getODSResultIndexAndLength(detail::findGroup(getSchema().results, #name));            \
+    return length == 1 ? Value(getOperation()->getResult(start)) : Value();                   \
+  }
+#define RESS(Name, name, min)                                                                 \
+  ResultRange get##Name() {                                                                   \
+    return getODSResults(detail::findGroup(getSchema().results, #name));                      \
+  }
+#define ATTR(Name, name, Kind)                                                                \
+  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name##Attr() {                          \
+    return getAttrOfKind<AttrKind::Kind>(#name);                                              \
+  }                                                                                           \
+  detail::AttrKindInfo<AttrKind::Kind>::ValueType get##Name() {                               \
+    return detail::AttrKindInfo<AttrKind::Kind>::value(get##Name##Attr());                    \
+  }
+#define OPT_ATTR(Name, name, Kind)                                                            \
+  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name##Attr() {                          \
+    return getAttrOfKind<AttrKind::Kind>(#name);                                              \
+  }                                                                                           \
+  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name() { return get##Name##Attr(); }
+#define DEF_ATTR(Name, name, Kind, defaultValue)                                              \
+  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name##Attr() {                          \
+    return getAttrOfKind<AttrKind::Kind>(#name);                                              \
+  }                                                                                           \
+  detail::AttrKindInfo<AttrKind::Kind>::ValueType get##Name() {                               \
+    auto attr = get##Name##Attr();                                                            \
+    return attr ? detail::AttrKindInfo<AttrKind::Kind>::value(attr)                           \
+                : detail::AttrKindInfo<AttrKind::Kind>::ValueType(defaultValue);              \
+  }
+#define REGION(Name, name)                                                                    \
+  Region *get##Name() {                                                                       \
+    constexpr unsigned index = detail::findRegion(getSchema().regions, #name);                \
+    return index < getOperation()->getNumRegions() ? &getOperation()->getRegion(index)        \
+                                                   : nullptr;                                 \
+  }
+#include "kova/Dialect/Tosa/TosaOps.def"
+
+} // namespace kova::tosa
+
+KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::TosaDialect)
+#define TOSA_OP(Class, ...) KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::Class)
+#include "kova/Dialect/Tosa/TosaOps.def"
+
+#endif // KOVA_DIALECT_TOSA_TOSAOPS_H

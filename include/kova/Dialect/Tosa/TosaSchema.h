@@ -1,0 +1,201 @@
+// The constant description of each TOSA operation (its schema), expanded
+// from TosaOps.def: operand and result groups, attributes with their kinds,
+// regions, and the declared profile and extension groups. The operation
+// classes, the structural verifier, the builders and the profile/extension
+// interfaces all read this one description.
+#ifndef KOVA_DIALECT_TOSA_TOSASCHEMA_H
+#define KOVA_DIALECT_TOSA_TOSASCHEMA_H
+
+#include "kova/Dialect/Tosa/TosaEnums.h"
+#include "ruda/StringRef.h"
+
+#include <cstdint>
+#include <span>
+#include <utility>
+
+namespace kova::tosa {
+
+/// The kinds of inherent attributes.
+enum class AttrKind : uint8_t {
+  Type,          ///< TypeAttr (acc_type, a variable's element type)
+  I64Array,      ///< DenseI64ArrayAttr (pad, stride, dilation, kernel, out_pad)
+  I32Array,      ///< DenseI32ArrayAttr (perms)
+  I32,           ///< IntegerAttr of type i32 (axis)
+  Bool,          ///< BoolAttr
+  IntOrFloat,    ///< IntegerAttr or FloatAttr (the bounds of clamp)
+  Elements,      ///< any ElementsAttr (a constant's value)
+  ShapeElements, ///< DenseIntElementsAttr of a rank-1 index tensor
+  IntElements,   ///< DenseIntElementsAttr (a variable's shape)
+  String,        ///< StringAttr
+  RoundingMode,  ///< RoundingModeAttr
+  NanMode,       ///< NanPropagationModeAttr
+  ResizeMode,    ///< ResizeModeAttr
+  BlockSize,     ///< BlockSizeAttr
+};
+
+/// A printable name of an attribute kind, for diagnostics ("i32 integer").
+ruda::StringRef getAttrKindDescription(AttrKind kind);
+
+enum class AttrPresence : uint8_t {
+  Required,
+  Optional,  ///< absent reads as null
+  Defaulted, ///< absent reads as the row's default value
+};
+
+struct GroupSpec {
+  const char *name;
+  bool variadic;
+  unsigned minSize; ///< 1 for a single operand or result
+};
+
+struct AttrSpec {
+  const char *name;
+  AttrKind kind;
+  AttrPresence presence;
+};
+
+struct RegionSpec {
+  const char *name;
+};
+
+struct OpSchema {
+  std::span<const GroupSpec> operands;
+  std::span<const GroupSpec> results;
+  std::span<const AttrSpec> attrs;
+  std::span<const RegionSpec> regions;
+  /// The declared profile group; meaningful only when declaresProfiles.
+  std::span<const Profile> profiles;
+  std::span<const Extension> extensions;
+  bool declaresProfiles;
+  bool declaresExtensions;
+};
+
+namespace detail {
+
+/// Not constexpr: reaching it in a compile-time search is a compile error
+/// naming the missing group, attribute or region.
+unsigned noSuchName();
+
+constexpr bool sameName(const char *a, const char *b) {
+  while (*a && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+/// The position of the group named `name` in `groups` (a compile-time search;
+/// a name that is not there makes the expression non-constant).
+consteval unsigned findGroup(std::span<const GroupSpec> groups, const char *name) {
+  for (unsigned i = 0; i < groups.size(); ++i) {
+    if (sameName(groups[i].name, name))
+      return i;
+  }
+  return noSuchName();
+}
+
+consteval unsigned findAttr(std::span<const AttrSpec> attrs, const char *name) {
+  for (unsigned i = 0; i < attrs.size(); ++i) {
+    if (sameName(attrs[i].name, name))
+      return i;
+  }
+  return noSuchName();
+}
+
+consteval unsigned findRegion(std::span<const RegionSpec> regions, const char *name) {
+  for (unsigned i = 0; i < regions.size(); ++i) {
+    if (sameName(regions[i].name, name))
+      return i;
+  }
+  return noSuchName();
+}
+
+/// The first position and the length of group `index` among `count` values.
+/// At most one group is variadic; it takes what the others leave. For a
+/// count that cannot fit the groups the result is clamped to [0, count], so a
+/// caller never addresses a value that is not there.
+constexpr std::pair<unsigned, unsigned> groupRange(std::span<const GroupSpec> groups,
+                                                   unsigned index, unsigned count) {
+  unsigned fixed = 0;
+  for (const GroupSpec &g : groups)
+    if (!g.variadic)
+      ++fixed;
+  unsigned variadicLength = count > fixed ? count - fixed : 0;
+  unsigned start = 0;
+  for (unsigned i = 0; i < index && i < groups.size(); ++i)
+    start += groups[i].variadic ? variadicLength : 1;
+  unsigned length = index < groups.size() ? (groups[index].variadic ? variadicLength : 1) : 0;
+  if (start > count)
+    start = count;
+  if (length > count - start)
+    length = count - start;
+  return {start, length};
+}
+
+/// The smallest value count the groups accept, and whether more are allowed.
+constexpr unsigned minimumCount(std::span<const GroupSpec> groups) {
+  unsigned n = 0;
+  for (const GroupSpec &g : groups)
+    n += g.variadic ? g.minSize : 1;
+  return n;
+}
+constexpr bool hasVariadicGroup(std::span<const GroupSpec> groups) {
+  for (const GroupSpec &g : groups)
+    if (g.variadic)
+      return true;
+  return false;
+}
+
+} // namespace detail
+
+// The schema of every operation, as detail::schema_<Class>::schema. Each list
+// ends with a terminating entry, left out of the ArrayRef, so that a row with
+// an empty list still forms an array; the profile and extension arrays start
+// with a leading placeholder for the same reason.
+#define TOSA_SCHEMA_UNPAREN(...) __VA_ARGS__
+namespace detail {
+#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,  \
+                Extensions)                                                                   \
+  namespace schema_##Class {                                                                  \
+  inline constexpr GroupSpec operands[] = {                                                   \
+      TOSA_SCHEMA_UNPAREN Operands GroupSpec{nullptr, false, 0}};                             \
+  inline constexpr GroupSpec results[] = {                                                    \
+      TOSA_SCHEMA_UNPAREN Results GroupSpec{nullptr, false, 0}};                              \
+  inline constexpr AttrSpec attrs[] = {                                                       \
+      TOSA_SCHEMA_UNPAREN Attrs AttrSpec{nullptr, AttrKind::Bool, AttrPresence::Required}};   \
+  inline constexpr RegionSpec regions[] = {TOSA_SCHEMA_UNPAREN Regions RegionSpec{nullptr}};  \
+  namespace profile_values {                                                                  \
+  using enum Profile;                                                                         \
+  inline constexpr Profile values[] = {Profile{}, TOSA_SCHEMA_UNPAREN Profiles};              \
+  }                                                                                           \
+  namespace extension_values {                                                                \
+  using enum Extension;                                                                       \
+  inline constexpr Extension values[] = {Extension{}, TOSA_SCHEMA_UNPAREN Extensions};        \
+  }                                                                                           \
+  inline constexpr size_t numProfiles = std::size(profile_values::values) - 1;                \
+  inline constexpr size_t numExtensions = std::size(extension_values::values) - 1;            \
+  inline constexpr OpSchema schema = {                                                        \
+      std::span<const GroupSpec>(operands, std::size(operands) - 1),                           \
+      std::span<const GroupSpec>(results, std::size(results) - 1),                             \
+      std::span<const AttrSpec>(attrs, std::size(attrs) - 1),                                  \
+      std::span<const RegionSpec>(regions, std::size(regions) - 1),                            \
+      std::span<const Profile>(profile_values::values + 1, numProfiles),                       \
+      std::span<const Extension>(extension_values::values + 1, numExtensions),                 \
+      numProfiles != 0,                                                                       \
+      numExtensions != 0,                                                                     \
+  };                                                                                          \
+  }
+#define OPD(Name, name) GroupSpec{#name, false, 1},
+#define OPDS(Name, name, min) GroupSpec{#name, true, min},
+#define RES(Name, name) GroupSpec{#name, false, 1},
+#define RESS(Name, name, min) GroupSpec{#name, true, min},
+#define ATTR(Name, name, Kind) AttrSpec{#name, AttrKind::Kind, AttrPresence::Required},
+#define OPT_ATTR(Name, name, Kind) AttrSpec{#name, AttrKind::Kind, AttrPresence::Optional},
+#define DEF_ATTR(Name, name, Kind, value) AttrSpec{#name, AttrKind::Kind, AttrPresence::Defaulted},
+#define REGION(Name, name) RegionSpec{#name},
+#include "kova/Dialect/Tosa/TosaOps.def"
+} // namespace detail
+
+} // namespace kova::tosa
+
+#endif // KOVA_DIALECT_TOSA_TOSASCHEMA_H
