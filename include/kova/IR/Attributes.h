@@ -65,7 +65,6 @@ public:
   const AbstractAttribute &getAbstractAttribute() const { return *abstractAttribute; }
   void initialize(const AbstractAttribute &attr) { abstractAttribute = &attr; }
 
-protected:
   AttributeStorage() = default;
 
 private:

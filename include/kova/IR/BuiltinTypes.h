@@ -180,8 +180,9 @@ public:
   /// The number of elements; -1 when not static or on overflow.
   int64_t getNumElements() const { return hasRank() ? getNumElements(getShape()) : -1; }
 
-  /// The same kind of type with a new shape (unranked when absent) and
-  /// element type; a tensor keeps its encoding.
+  /// The same kind of type with a new shape (the current one when absent;
+  /// an unranked tensor given a shape becomes ranked) and element type; a
+  /// ranked tensor keeps its encoding.
   ShapedType cloneWith(std::optional<ArrayRef<int64_t>> shape, Type elementType) const {
     return ShapedType(getImpl()->cloneWith(*this, shape, elementType));
   }
@@ -297,8 +298,8 @@ class KOVA_EXPORT TensorType : public ShapedType {
 public:
   using ShapedType::ShapedType;
   static bool classof(Type type);
-  /// A tensor type of the same kind (ranked when `shape` is given) with the
-  /// encoding kept.
+  /// A tensor with `shape` (ranked) or the current shape, and the encoding
+  /// of a ranked tensor kept.
   TensorType cloneWith(std::optional<ArrayRef<int64_t>> shape, Type elementType) const;
   TensorType clone(ArrayRef<int64_t> shape, Type elementType) const {
     return cloneWith(shape, elementType);
@@ -329,7 +330,7 @@ public:
   int64_t getNumElements() const { return ShapedType::getNumElements(getShape()); }
   bool hasStaticShape() const { return !ShapedType::isDynamicShape(getShape()); }
   bool isDynamicDim(unsigned idx) const { return getDimSize(idx) == dynamicSize; }
-  /// Keeps the encoding; an absent shape gives an unranked tensor.
+  /// Keeps the encoding; an absent shape keeps the current shape.
   TensorType cloneWith(std::optional<ArrayRef<int64_t>> shape, Type elementType) const;
   RankedTensorType clone(ArrayRef<int64_t> shape) const {
     return get(shape, getElementType(), getEncoding());

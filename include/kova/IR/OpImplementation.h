@@ -8,6 +8,13 @@
 //
 // Parse functions return a ParseResult: failure after emitting an error at
 // the current location (`file:line:col: error: expected ...`).
+//
+// Who defines what: the textual-form sources (platform/ir/Parser*.cpp,
+// AsmPrinter*.cpp) implement these interfaces, the entry points of
+// Parser.h, and Type::print, Attribute::print, Location::print,
+// Value::print/printAsOperand, Operation::print, Block::print/printAsOperand
+// (and their dump and operator<<). The interfaces' destructors and the
+// non-virtual helpers here are in platform/ir/AsmInterfaces.cpp.
 #ifndef KOVA_IR_OPIMPLEMENTATION_H
 #define KOVA_IR_OPIMPLEMENTATION_H
 

@@ -83,6 +83,7 @@ public:
 
   private:
     friend struct detail::StorageUniquerImpl;
+    friend class StorageUniquer;
     explicit StorageAllocator(detail::StorageAllocatorImpl *impl) : impl(impl) {}
     detail::StorageAllocatorImpl *impl;
   };

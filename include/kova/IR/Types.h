@@ -111,7 +111,6 @@ public:
   const AbstractType &getAbstractType() const { return *abstractType; }
   void initialize(const AbstractType &type) { abstractType = &type; }
 
-protected:
   TypeStorage() = default;
 
 private:
@@ -273,7 +272,10 @@ public:
 
   static InterfaceMap getInterfaceMap() { return InterfaceMap::template get<Traits<ConcreteT>...>(); }
   static HasTraitFn getHasTraitFn() {
-    return [](TypeID id) { return (traitMatches<Traits>(id) || ... || false); };
+    return [](TypeID id) {
+      (void)id;
+      return (traitMatches<Traits>(id) || ... || false);
+    };
   }
   template <template <typename T> class Trait>
   static constexpr bool hasTrait() {

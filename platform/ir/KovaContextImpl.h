@@ -1,0 +1,78 @@
+// The private state of a KovaContext, shared by the IR core's sources.
+#ifndef KOVA_PLATFORM_IR_KOVACONTEXTIMPL_H
+#define KOVA_PLATFORM_IR_KOVACONTEXTIMPL_H
+
+#include "kova/IR/BuiltinAttributes.h"
+#include "kova/IR/BuiltinTypes.h"
+#include "kova/IR/Diagnostics.h"
+#include "kova/IR/Dialect.h"
+#include "kova/IR/DialectResourceBlobManager.h"
+#include "kova/IR/KovaContext.h"
+#include "kova/IR/Location.h"
+#include "kova/IR/OperationSupport.h"
+#include "kova/IR/StorageUniquer.h"
+#include "ruda/Allocator.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace kova {
+
+struct KovaContextImpl {
+  StorageUniquer typeUniquer;
+  StorageUniquer attributeUniquer;
+  DiagnosticEngine diagEngine;
+  DialectResourceBlobManager blobManager;
+
+  std::atomic<bool> allowUnregistered{false};
+  std::atomic<bool> threadingEnabled{true};
+  std::atomic<OpBuilderListener *> rewriteListener{nullptr};
+
+  // Dialects. Loading may nest (a dialect's constructor loading another),
+  // hence the recursive mutex.
+  std::recursive_mutex dialectMutex;
+  DialectRegistry registry;
+  std::map<std::string, std::unique_ptr<Dialect>, std::less<>> loadedDialects;
+
+  // Registered type and attribute classes.
+  std::shared_mutex abstractMutex;
+  std::unordered_map<const void *, std::unique_ptr<AbstractType>> abstractTypes;
+  std::unordered_map<const void *, std::unique_ptr<AbstractAttribute>> abstractAttributes;
+
+  // Operation names, registered or not.
+  std::shared_mutex opNameMutex;
+  std::unordered_map<std::string_view, std::unique_ptr<OperationName::Impl>> opNames;
+  std::unordered_map<const void *, OperationName::Impl *> registeredOpsByTypeID;
+  ruda::BumpPtrAllocator opNameAllocator;
+
+  // Builtin types and attributes used often, set when the builtin dialect
+  // is loaded.
+  IntegerType int1Ty, int8Ty, int16Ty, int32Ty, int64Ty;
+  IndexType indexTy;
+  NoneType noneTy;
+  BFloat16Type bf16Ty;
+  Float16Type f16Ty;
+  Float32Type f32Ty;
+  Float64Type f64Ty;
+  Float8E4M3FNType f8E4M3FNTy;
+  Float8E5M2Type f8E5M2Ty;
+  Float6E2M3FNType f6E2M3FNTy;
+  Float6E3M2FNType f6E3M2FNTy;
+  Float4E2M1FNType f4E2M1FNTy;
+  Float8E8M0FNUType f8E8M0FNUTy;
+  UnitAttr unitAttr;
+  BoolAttr trueAttr, falseAttr;
+  DictionaryAttr emptyDictionary;
+  StringAttr emptyString;
+  UnknownLoc unknownLoc;
+};
+
+} // namespace kova
+
+#endif // KOVA_PLATFORM_IR_KOVACONTEXTIMPL_H
