@@ -92,7 +92,9 @@ DialectResourceBlobManager::insert(StringRef name, std::optional<AsmResourceBlob
   std::string key = name.str();
   if (impl->byKey.count(key)) {
     for (unsigned counter = 0;; ++counter) {
-      std::string candidate = key + "_" + std::to_string(counter);
+      std::string candidate = key;
+      candidate += '_';
+      candidate += std::to_string(counter);
       if (!impl->byKey.count(candidate)) {
         key = std::move(candidate);
         break;

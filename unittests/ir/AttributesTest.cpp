@@ -15,6 +15,14 @@ using namespace kova;
 
 namespace {
 
+/// `prefix` followed by `i` (built without operator+ on a literal, which
+/// trips a false -Wrestrict warning of GCC 12 at -O3).
+std::string numbered(const char *prefix, int i) {
+  std::string result(prefix);
+  result += std::to_string(i);
+  return result;
+}
+
 std::vector<std::string> namesOf(DictionaryAttr dict) {
   std::vector<std::string> names;
   for (const NamedAttribute &attr : dict)
@@ -42,12 +50,12 @@ TEST(AttributesTest, DictionaryIsSortedWithUniqueNames) {
   // dictionary is searched by bisection.
   std::vector<NamedAttribute> many;
   for (int i = 30; i > 0; --i)
-    many.push_back(named("k" + std::to_string(i), i));
+    many.push_back(named(numbered("k", i), i));
   DictionaryAttr big = DictionaryAttr::get(&ctx, many);
   std::vector<std::string> names = namesOf(big);
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   for (int i = 1; i <= 30; ++i)
-    EXPECT_EQ(ruda::cast<IntegerAttr>(big.get("k" + std::to_string(i))).getInt(), i);
+    EXPECT_EQ(ruda::cast<IntegerAttr>(big.get(numbered("k", i))).getInt(), i);
 
   ruda::SmallVector<NamedAttribute> dup = {named("x", 1), named("y", 1), named("x", 2)};
   auto found = DictionaryAttr::findDuplicate(dup, /*isSorted=*/false);

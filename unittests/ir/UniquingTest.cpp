@@ -75,7 +75,7 @@ TEST(UniquingTest, ThreadsCreatingTheSameObjectsAgree) {
       for (int i = 0; i < kPerThread; ++i) {
         // Every thread creates the same sequence of new objects.
         Type tensor = RankedTensorType::get({i, 3}, f32);
-        Attribute str = StringAttr::get(&ctx, "name" + std::to_string(i));
+        Attribute str = StringAttr::get(&ctx, std::string("name").append(std::to_string(i)));
         Attribute intAttr = IntegerAttr::get(IntegerType::get(&ctx, 32 + i % 32), i);
         Attribute loc = FileLineColLoc::get(&ctx, "f.kir", unsigned(i), 1);
         seen[t].push_back(tensor.getAsOpaquePointer());
