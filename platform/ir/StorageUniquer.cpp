@@ -13,7 +13,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <vector>
 
 namespace kova {
@@ -28,59 +27,81 @@ constexpr unsigned kNumShardBits = 4;
 constexpr unsigned kNumShards = 1u << kNumShardBits;
 constexpr size_t kMaxKinds = 4096;
 
-/// One shard: an open-addressing table of (hash fragment, storage).
-struct Shard {
-  std::shared_mutex mutex;
-  std::vector<uint32_t> hashes;
-  std::vector<StorageUniquer::BaseStorage *> storages; // null: empty slot
-  size_t count = 0;
-  StorageAllocatorImpl allocator;
+using BaseStorage = StorageUniquer::BaseStorage;
 
-  StorageUniquer::BaseStorage *find(uint32_t hash,
-                                    ruda::function_ref<bool(const StorageUniquer::BaseStorage *)> isEqual) const {
-    if (storages.empty())
-      return nullptr;
-    size_t mask = storages.size() - 1;
+/// An open-addressing table of (hash fragment, storage). Readers probe it
+/// without locks: a slot's fragment is written before its storage pointer
+/// is published (release), and a table never shrinks or changes a filled
+/// slot. Growing publishes a new table; the old one stays readable.
+struct Table {
+  explicit Table(size_t capacity)
+      : capacity(capacity), hashes(new uint32_t[capacity]()),
+        storages(new std::atomic<BaseStorage *>[capacity]) {
+    for (size_t i = 0; i < capacity; ++i)
+      storages[i].store(nullptr, std::memory_order_relaxed);
+  }
+  size_t capacity;
+  std::unique_ptr<uint32_t[]> hashes;
+  std::unique_ptr<std::atomic<BaseStorage *>[]> storages;
+
+  BaseStorage *find(uint32_t hash, ruda::function_ref<bool(const BaseStorage *)> isEqual) const {
+    size_t mask = capacity - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      StorageUniquer::BaseStorage *s = storages[i];
+      BaseStorage *s = storages[i].load(std::memory_order_acquire);
       if (!s)
         return nullptr;
       if (hashes[i] == hash && isEqual(s))
         return s;
     }
   }
-  void insertNew(uint32_t hash, StorageUniquer::BaseStorage *storage) {
-    if ((count + 1) * 4 > storages.size() * 3)
-      grow();
-    size_t mask = storages.size() - 1;
+  /// Inserts into a table known to have room; the caller holds the shard's
+  /// writer lock.
+  void insert(uint32_t hash, BaseStorage *storage) {
+    size_t mask = capacity - 1;
     size_t i = hash & mask;
-    while (storages[i])
+    while (storages[i].load(std::memory_order_relaxed))
       i = (i + 1) & mask;
-    storages[i] = storage;
     hashes[i] = hash;
-    ++count;
+    storages[i].store(storage, std::memory_order_release);
   }
-  void grow() {
-    size_t newSize = storages.empty() ? 16 : storages.size() * 2;
-    std::vector<uint32_t> oldHashes(newSize);
-    std::vector<StorageUniquer::BaseStorage *> oldStorages(newSize, nullptr);
-    oldHashes.swap(hashes);
-    oldStorages.swap(storages);
-    size_t mask = newSize - 1;
-    for (size_t j = 0; j < oldStorages.size(); ++j) {
-      if (!oldStorages[j])
-        continue;
-      size_t i = oldHashes[j] & mask;
-      while (storages[i])
-        i = (i + 1) & mask;
-      storages[i] = oldStorages[j];
-      hashes[i] = oldHashes[j];
+};
+
+/// One shard: the current table, its writer lock and its allocator.
+struct Shard {
+  std::mutex writerMutex;
+  std::atomic<Table *> table{nullptr};
+  std::vector<std::unique_ptr<Table>> tables; // the current one last
+  size_t count = 0;
+  StorageAllocatorImpl allocator;
+
+  BaseStorage *find(uint32_t hash, ruda::function_ref<bool(const BaseStorage *)> isEqual) const {
+    Table *current = table.load(std::memory_order_acquire);
+    return current ? current->find(hash, isEqual) : nullptr;
+  }
+  void insertNew(uint32_t hash, BaseStorage *storage) {
+    Table *current = table.load(std::memory_order_relaxed);
+    if (!current || (count + 1) * 4 > current->capacity * 3) {
+      auto grown = std::make_unique<Table>(current ? current->capacity * 2 : 16);
+      if (current)
+        for (size_t i = 0; i < current->capacity; ++i)
+          if (BaseStorage *s = current->storages[i].load(std::memory_order_relaxed))
+            grown->insert(current->hashes[i], s);
+      current = grown.get();
+      // Readers may still be probing an older table, so old tables live as
+      // long as the shard (together at most the size of the current one).
+      // A reader that misses a newer entry there takes the writer lock and
+      // looks again in the current table.
+      tables.push_back(std::move(grown));
+      table.store(current, std::memory_order_release);
     }
+    current->insert(hash, storage);
+    ++count;
   }
 };
 
 struct KindTable {
   std::array<Shard, kNumShards> shards;
+  std::atomic<BaseStorage *> singleton{nullptr};
 };
 
 /// Folds a full hash into the fragment kept in the table (low bits pick the
@@ -97,10 +118,6 @@ struct StorageUniquerImpl {
   std::array<std::atomic<KindTable *>, kMaxKinds> kindTables{};
   std::mutex kindCreationMutex;
   std::vector<std::unique_ptr<KindTable>> ownedKinds;
-
-  // Singletons: TypeID -> storage (registered before use).
-  std::shared_mutex singletonMutex;
-  std::vector<std::pair<const void *, StorageUniquer::BaseStorage *>> singletons;
   StorageAllocatorImpl singletonAllocator;
 
   static size_t slotOf(const void *key) {
@@ -108,21 +125,18 @@ struct StorageUniquerImpl {
     return static_cast<size_t>((v >> 3) * 0x9E3779B97F4A7C15ull >> 52) & (kMaxKinds - 1);
   }
 
-  KindTable &getKind(TypeID id) {
+  /// The kind table of `id`; created when `create` is set, else null when
+  /// missing.
+  KindTable *getKind(TypeID id, bool create = true) {
     const void *key = id.getAsOpaquePointer();
     size_t slot = slotOf(key);
     for (size_t probes = 0; probes < kMaxKinds; ++probes, slot = (slot + 1) & (kMaxKinds - 1)) {
       const void *existing = kindKeys[slot].load(std::memory_order_acquire);
-      if (existing == key) {
-        KindTable *table = kindTables[slot].load(std::memory_order_acquire);
-        if (table)
-          return *table;
-        // Another thread is publishing this kind; take the creation lock
-        // to wait for it.
-        std::lock_guard<std::mutex> lock(kindCreationMutex);
-        return *kindTables[slot].load(std::memory_order_acquire);
-      }
+      if (existing == key)
+        return kindTables[slot].load(std::memory_order_acquire);
       if (existing == nullptr) {
+        if (!create)
+          return nullptr;
         std::lock_guard<std::mutex> lock(kindCreationMutex);
         existing = kindKeys[slot].load(std::memory_order_acquire);
         if (existing == nullptr) {
@@ -130,10 +144,10 @@ struct StorageUniquerImpl {
           KindTable *table = ownedKinds.back().get();
           kindTables[slot].store(table, std::memory_order_release);
           kindKeys[slot].store(key, std::memory_order_release);
-          return *table;
+          return table;
         }
         if (existing == key)
-          return *kindTables[slot].load(std::memory_order_acquire);
+          return kindTables[slot].load(std::memory_order_acquire);
       }
     }
     ruda_unreachable("too many storage kinds in one context");
@@ -161,25 +175,16 @@ StorageUniquer::BaseStorage *StorageUniquer::getParametricImpl(
   size_t hash = static_cast<size_t>(ruda::hashing::detail::combine(
       hashValue, reinterpret_cast<uintptr_t>(id.getAsOpaquePointer())));
   uint32_t fragment = detail::fragmentOf(hash);
-  detail::Shard &shard = impl->getKind(id).shards[detail::shardOf(hash)];
+  detail::Shard &shard = impl->getKind(id)->shards[detail::shardOf(hash)];
 
-  if (impl->threadingDisabled.load(std::memory_order_relaxed)) {
-    if (BaseStorage *existing = shard.find(fragment, isEqual))
-      return existing;
-    StorageAllocator allocator(&shard.allocator);
-    BaseStorage *storage = ctorFn(allocator);
-    shard.insertNew(fragment, storage);
-    return storage;
-  }
-
-  {
-    std::shared_lock<std::shared_mutex> lock(shard.mutex);
-    if (BaseStorage *existing = shard.find(fragment, isEqual))
-      return existing;
-  }
-  std::unique_lock<std::shared_mutex> lock(shard.mutex);
   if (BaseStorage *existing = shard.find(fragment, isEqual))
     return existing;
+  std::unique_lock<std::mutex> lock(shard.writerMutex, std::defer_lock);
+  if (!impl->threadingDisabled.load(std::memory_order_relaxed)) {
+    lock.lock();
+    if (BaseStorage *existing = shard.find(fragment, isEqual))
+      return existing;
+  }
   StorageAllocator allocator(&shard.allocator);
   BaseStorage *storage = ctorFn(allocator);
   shard.insertNew(fragment, storage);
@@ -188,28 +193,25 @@ StorageUniquer::BaseStorage *StorageUniquer::getParametricImpl(
 
 void StorageUniquer::registerSingletonImpl(
     TypeID id, ruda::function_ref<BaseStorage *(StorageAllocator &)> ctorFn) {
-  std::unique_lock<std::shared_mutex> lock(impl->singletonMutex);
-  for (auto &entry : impl->singletons)
-    if (entry.first == id.getAsOpaquePointer())
-      return;
+  detail::KindTable *kind = impl->getKind(id);
+  std::lock_guard<std::mutex> lock(impl->kindCreationMutex);
+  if (kind->singleton.load(std::memory_order_acquire))
+    return;
   StorageAllocator allocator(&impl->singletonAllocator);
-  impl->singletons.emplace_back(id.getAsOpaquePointer(), ctorFn(allocator));
+  kind->singleton.store(ctorFn(allocator), std::memory_order_release);
 }
 
 StorageUniquer::BaseStorage *StorageUniquer::getSingletonImpl(TypeID id) {
-  std::shared_lock<std::shared_mutex> lock(impl->singletonMutex);
-  for (auto &entry : impl->singletons)
-    if (entry.first == id.getAsOpaquePointer())
-      return entry.second;
-  ruda_unreachable("singleton storage of an unregistered class");
+  detail::KindTable *kind = impl->getKind(id, /*create=*/false);
+  BaseStorage *storage = kind ? kind->singleton.load(std::memory_order_acquire) : nullptr;
+  if (!storage)
+    ruda_unreachable("singleton storage of an unregistered class");
+  return storage;
 }
 
 bool StorageUniquer::isSingletonStorageInitialized(TypeID id) {
-  std::shared_lock<std::shared_mutex> lock(impl->singletonMutex);
-  for (auto &entry : impl->singletons)
-    if (entry.first == id.getAsOpaquePointer())
-      return true;
-  return false;
+  detail::KindTable *kind = impl->getKind(id, /*create=*/false);
+  return kind && kind->singleton.load(std::memory_order_acquire);
 }
 
 size_t StorageUniquer::getNumParametricStorages() const {
@@ -219,7 +221,7 @@ size_t StorageUniquer::getNumParametricStorages() const {
     if (!table)
       continue;
     for (detail::Shard &shard : table->shards) {
-      std::shared_lock<std::shared_mutex> lock(shard.mutex);
+      std::lock_guard<std::mutex> lock(shard.writerMutex);
       total += shard.count;
     }
   }
