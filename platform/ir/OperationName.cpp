@@ -27,20 +27,21 @@ OperationName::Impl *getOrCreateImplLocked(KovaContextImpl &impl, KovaContext *c
   entry->context = ctx;
   OperationName::Impl *result = entry.get();
   impl.opNames.emplace(std::string_view(copy, name.size()), std::move(entry));
+  // Publish only a complete description.
+  result->nameAttr.getImpl()->operationName.store(result, std::memory_order_release);
   return result;
 }
 } // namespace
 
 OperationName::OperationName(StringRef name, KovaContext *context) {
-  KovaContextImpl &ctxImpl = context->getImpl();
-  {
-    std::shared_lock<std::shared_mutex> lock(ctxImpl.opNameMutex);
-    auto it = ctxImpl.opNames.find(std::string_view(name));
-    if (it != ctxImpl.opNames.end()) {
-      impl = it->second.get();
-      return;
-    }
+  // The uniqued string of the name remembers its description, so the common
+  // path takes no lock.
+  StringAttr nameAttr = StringAttr::get(context, name);
+  if (void *known = nameAttr.getImpl()->operationName.load(std::memory_order_acquire)) {
+    impl = static_cast<Impl *>(known);
+    return;
   }
+  KovaContextImpl &ctxImpl = context->getImpl();
   std::unique_lock<std::shared_mutex> lock(ctxImpl.opNameMutex);
   impl = getOrCreateImplLocked(ctxImpl, context, name);
 }

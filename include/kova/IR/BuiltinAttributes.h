@@ -13,6 +13,7 @@
 #include "ruda/APSInt.h"
 #include "ruda/SmallVector.h"
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -38,6 +39,9 @@ struct StringAttrStorage : public AttributeStorage {
     return new (a.allocate<StringAttrStorage>()) StringAttrStorage(a.copyInto(key));
   }
   StringRef value;
+  /// The operation name spelled by this string, once one was made (an
+  /// OperationName::Impl); lets name lookups skip the context's locks.
+  mutable std::atomic<void *> operationName{nullptr};
 };
 
 struct IntegerAttrStorage : public AttributeStorage {
