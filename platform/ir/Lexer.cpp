@@ -53,10 +53,10 @@ std::string describeChar(char c) {
 //===----------------------------------------------------------------------===//
 
 std::optional<uint64_t> Token::getUInt64IntegerValue() const {
-  std::string_view s = spelling;
+  StringRef s = spelling;
   int base = 10;
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    s.remove_prefix(2);
+    s = s.drop_front(2);
     base = 16;
   }
   uint64_t value = 0;
@@ -73,7 +73,7 @@ std::optional<double> Token::getFloatingPointValue() const {
   // reports them as result_out_of_range, which is not an error here.
   if (ec == std::errc::result_out_of_range) {
     size_t e = spelling.find_first_of("eE");
-    bool tiny = e != std::string_view::npos && e + 1 < spelling.size() && spelling[e + 1] == '-';
+    bool tiny = e != StringRef::npos && e + 1 < spelling.size() && spelling[e + 1] == '-';
     return tiny ? 0.0 : __builtin_inf();
   }
   if (ec != std::errc() || ptr != spelling.data() + spelling.size())
@@ -81,14 +81,14 @@ std::optional<double> Token::getFloatingPointValue() const {
   return value;
 }
 
-std::optional<std::string_view> Token::getRawStringContents() const {
-  std::string_view body = spelling.substr(1, spelling.size() - 2);
-  if (body.find('\\') != std::string_view::npos)
+std::optional<StringRef> Token::getRawStringContents() const {
+  StringRef body = spelling.substr(1, spelling.size() - 2);
+  if (body.find('\\') != StringRef::npos)
     return std::nullopt;
   return body;
 }
 
-static std::string unescape(std::string_view body) {
+static std::string unescape(StringRef body) {
   std::string out;
   out.reserve(body.size());
   for (size_t i = 0; i < body.size(); ++i) {
@@ -125,7 +125,7 @@ std::string Token::getStringValue() const {
 }
 
 std::string Token::getSymbolReference() const {
-  std::string_view name = spelling.substr(1);
+  StringRef name = spelling.substr(1);
   if (!name.empty() && name.front() == '"')
     return unescape(name.substr(1, name.size() - 2));
   return std::string(name);
@@ -197,7 +197,7 @@ const char *Token::getKindName(Kind kind) {
 // Lexer
 //===----------------------------------------------------------------------===//
 
-Lexer::Lexer(std::string_view buffer)
+Lexer::Lexer(StringRef buffer)
     : bufferStart(buffer.data()), bufferEnd(buffer.data() + buffer.size()), cur(bufferStart),
       lineStart(bufferStart) {}
 
@@ -210,7 +210,7 @@ void Lexer::resetInto(const Token &tok, const char *ptr) {
 }
 
 Token Lexer::makeToken(Token::Kind kind, const char *start) const {
-  return Token(kind, std::string_view(start, cur - start), line,
+  return Token(kind, StringRef(start, cur - start), line,
                static_cast<uint32_t>(start - lineStart + 1));
 }
 
@@ -218,7 +218,7 @@ Token Lexer::makeError(const char *at, std::string message) {
   errorMessage = std::move(message);
   // Stay at the error: lexing again reports it again rather than running on.
   cur = at;
-  return Token(Token::error, std::string_view(at, 0), line,
+  return Token(Token::error, StringRef(at, 0), line,
                static_cast<uint32_t>(at - lineStart + 1));
 }
 
@@ -412,7 +412,7 @@ Token Lexer::lexString(const char *start) {
 // Helpers
 //===----------------------------------------------------------------------===//
 
-size_t kova::detail::decodeHexBytes(std::string_view hex, uint8_t *out) {
+size_t kova::detail::decodeHexBytes(StringRef hex, uint8_t *out) {
   const auto *in = reinterpret_cast<const unsigned char *>(hex.data());
   size_t n = hex.size() / 2;
   for (size_t i = 0; i < n; ++i) {
@@ -423,10 +423,10 @@ size_t kova::detail::decodeHexBytes(std::string_view hex, uint8_t *out) {
       return hi < 0 ? 2 * i : 2 * i + 1;
     out[i] = static_cast<uint8_t>((hi << 4) | lo);
   }
-  return std::string_view::npos;
+  return StringRef::npos;
 }
 
-bool kova::detail::isBareIdentifier(std::string_view name) {
+bool kova::detail::isBareIdentifier(StringRef name) {
   if (name.empty() || !(isAlpha(name[0]) || name[0] == '_'))
     return false;
   for (char c : name)
@@ -435,7 +435,7 @@ bool kova::detail::isBareIdentifier(std::string_view name) {
   return true;
 }
 
-void kova::detail::appendQuotedString(std::string &out, std::string_view text) {
+void kova::detail::appendQuotedString(std::string &out, StringRef text) {
   static const char digits[] = "0123456789ABCDEF";
   out += '"';
   for (char c : text) {

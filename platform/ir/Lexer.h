@@ -13,7 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "ruda/StringRef.h"
+
 namespace kova::detail {
+
+using ruda::StringRef;
 
 class Token {
 public:
@@ -53,7 +57,7 @@ public:
   };
 
   Token() = default;
-  Token(Kind kind, std::string_view spelling, uint32_t line, uint32_t column)
+  Token(Kind kind, StringRef spelling, uint32_t line, uint32_t column)
       : spelling(spelling), line(line), column(column), kind(kind) {}
 
   Kind getKind() const { return kind; }
@@ -63,11 +67,11 @@ public:
     return kind == k || ((kind == ks) || ...);
   }
   /// A bare identifier spelled exactly `word`.
-  bool isKeyword(std::string_view word) const {
+  bool isKeyword(StringRef word) const {
     return kind == bare_identifier && spelling == word;
   }
 
-  std::string_view getSpelling() const { return spelling; }
+  StringRef getSpelling() const { return spelling; }
   const char *getLoc() const { return spelling.data(); }
   const char *getEndLoc() const { return spelling.data() + spelling.size(); }
   uint32_t getLine() const { return line; }
@@ -82,17 +86,17 @@ public:
   std::string getStringValue() const;
   /// The contents of a string token without unescaping, when it holds no
   /// escape; used by the fast hex path.
-  std::optional<std::string_view> getRawStringContents() const;
+  std::optional<StringRef> getRawStringContents() const;
   /// The name of an `@` token, unquoted and unescaped.
   std::string getSymbolReference() const;
   /// The spelling without its sigil: `%x` -> `x`, `!tosa.shape` -> `tosa.shape`.
-  std::string_view getNameWithoutSigil() const { return spelling.substr(1); }
+  StringRef getNameWithoutSigil() const { return spelling.substr(1); }
 
   /// A printable name of a token kind, for messages (`')'`, `integer`).
   static const char *getKindName(Kind kind);
 
 private:
-  std::string_view spelling;
+  StringRef spelling;
   uint32_t line = 0;
   uint32_t column = 0;
   Kind kind = eof;
@@ -101,7 +105,7 @@ private:
 class Lexer {
 public:
   /// The buffer must outlive the lexer and every token taken from it.
-  explicit Lexer(std::string_view buffer);
+  explicit Lexer(StringRef buffer);
 
   /// The next token in normal mode.
   Token lexToken() { return lexImpl(false); }
@@ -119,7 +123,7 @@ public:
 
   /// The message of the last `error` token.
   const std::string &getErrorMessage() const { return errorMessage; }
-  std::string_view getBuffer() const { return std::string_view(bufferStart, bufferEnd - bufferStart); }
+  StringRef getBuffer() const { return StringRef(bufferStart, bufferEnd - bufferStart); }
   /// Line and column of a pointer at or after the current line's start.
   uint32_t getCurrentLine() const { return line; }
 
@@ -148,7 +152,7 @@ private:
 /// Decodes `hex` (an even number of hex digits, no prefix) into `out`, which
 /// holds hex.size()/2 bytes. Returns the index of the first invalid digit, or
 /// npos when all are valid.
-size_t decodeHexBytes(std::string_view hex, uint8_t *out);
+size_t decodeHexBytes(StringRef hex, uint8_t *out);
 
 /// True for characters that may continue a bare identifier.
 inline bool isIdentifierChar(char c) {
@@ -158,10 +162,10 @@ inline bool isIdentifierChar(char c) {
 
 /// True when `name` lexes as one bare identifier (so it may be printed
 /// without quotes).
-bool isBareIdentifier(std::string_view name);
+bool isBareIdentifier(StringRef name);
 
 /// Writes `text` as a quoted string literal, escaping what the lexer needs.
-void appendQuotedString(std::string &out, std::string_view text);
+void appendQuotedString(std::string &out, StringRef text);
 
 } // namespace kova::detail
 
