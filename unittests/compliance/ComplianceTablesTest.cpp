@@ -197,7 +197,7 @@ TEST_F(ComplianceTablesTest, ElementTypeIdentitiesAndWidths) {
     EXPECT_EQ(row.type.getTypeID(), row.expectedClass);
     EXPECT_EQ(tosa::getBitWidth(row.type), row.expectedWidth);
     EXPECT_EQ(row.info, (TypeInfo{row.expectedClass, row.expectedWidth}));
-    EXPECT_EQ(checker.stringifyTypeInfo(row.info).str(), row.name);
+    EXPECT_EQ(checker.stringifyTypeInfo(row.info).str().str(), row.name);
   }
   // No two element types share a TypeInfo.
   for (size_t i = 0; i < rows.size(); ++i)
@@ -216,13 +216,13 @@ TEST_F(ComplianceTablesTest, SignednessIsNotRecorded) {
 TEST_F(ComplianceTablesTest, NamesOfOtherTypes) {
   TosaProfileCompliance checker;
   // Any integer width is written in decimal.
-  EXPECT_EQ(checker.stringifyTypeInfo({TypeID::get<IntegerType>(), 2}).str(), "i2");
-  EXPECT_EQ(checker.stringifyTypeInfo({TypeID::get<IntegerType>(), 128}).str(), "i128");
+  EXPECT_EQ(checker.stringifyTypeInfo({TypeID::get<IntegerType>(), 2}).str().str(), "i2");
+  EXPECT_EQ(checker.stringifyTypeInfo({TypeID::get<IntegerType>(), 128}).str().str(), "i128");
   // Classes the tables never use.
   for (Type type : {Type(shapeType::get(&context, 2)), Type(Float64Type::get(&context)),
                     Type(IndexType::get(&context)), Type()}) {
     TypeInfo info = type ? typeInfoOf(type) : TypeInfo{};
-    EXPECT_EQ(checker.stringifyTypeInfo(info).str(), "unknown");
+    EXPECT_EQ(checker.stringifyTypeInfo(info).str().str(), "unknown");
   }
 }
 
