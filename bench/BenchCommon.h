@@ -75,11 +75,13 @@ public:
       auto num = byName.find(ratio.numerator);
       auto den = byName.find(ratio.denominator);
       if (num == byName.end() || den == byName.end())
-        continue; // One of the runs was filtered out.
-      double a = ratio.itemsPerSecond ? num->second.itemsPerSecond : num->second.secondsPerIteration;
-      double b = ratio.itemsPerSecond ? den->second.itemsPerSecond : den->second.secondsPerIteration;
-      std::printf("%-58s %8.2f   (%s / %s)\n", ratio.label, b != 0.0 ? a / b : 0.0,
-                  ratio.numerator, ratio.denominator);
+        continue;  // One of the runs was filtered out.
+      double a =
+          ratio.itemsPerSecond ? num->second.itemsPerSecond : num->second.secondsPerIteration;
+      double b =
+          ratio.itemsPerSecond ? den->second.itemsPerSecond : den->second.secondsPerIteration;
+      std::printf("%-58s %8.2f   (%s / %s)\n", ratio.label, b != 0.0 ? a / b : 0.0, ratio.numerator,
+                  ratio.denominator);
     }
     std::fflush(stdout);
   }
@@ -105,6 +107,6 @@ inline int runBenchmarks(int argc, char **argv, const std::vector<Ratio> &ratios
   return 0;
 }
 
-} // namespace kova::bench
+}  // namespace kova::bench
 
-#endif // KOVA_BENCH_BENCHCOMMON_H
+#endif  // KOVA_BENCH_BENCHCOMMON_H

@@ -22,8 +22,8 @@ namespace kova::bench {
 
 inline std::unique_ptr<KovaContext> makeContext() {
   DialectRegistry registry;
-  registry.insert<func::FuncDialect, arith::ArithDialect, tensor::TensorDialect,
-                  quant::QuantDialect>();
+  registry
+      .insert<func::FuncDialect, arith::ArithDialect, tensor::TensorDialect, quant::QuantDialect>();
 #ifdef KOVA_BENCH_HAVE_TOSA
   registry.insert<tosa::TosaDialect>();
 #endif
@@ -32,6 +32,6 @@ inline std::unique_ptr<KovaContext> makeContext() {
   return context;
 }
 
-} // namespace kova::bench
+}  // namespace kova::bench
 
-#endif // KOVA_BENCH_BENCHDIALECTS_H
+#endif  // KOVA_BENCH_BENCHDIALECTS_H
