@@ -4,13 +4,16 @@ defined before use with the type its users state, result shapes follow the
 operations' shape rules, and the operation counts are exact.
 
 Run without arguments it generates a set of small modules and checks each
-(the CTest smoke test); with a file argument it checks that file.
+(the CTest smoke test); with `--kova-opt PATH` it also has the driver parse,
+verify and print each one, which must give back the same text; with a file
+argument it checks that file.
 """
 
 import importlib.util
 import math
 import os
 import re
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -156,7 +159,18 @@ def check_text(text):
     return counts
 
 
+def round_trip(kova_opt, text, what):
+    """The driver must accept the module and print it back unchanged."""
+    run = subprocess.run([kova_opt, "-"], input=text, capture_output=True, text=True)
+    assert run.returncode == 0, "%s: kova-opt failed: %s" % (what, run.stderr[:2000])
+    assert run.stdout == text, "%s: kova-opt printed different text" % what
+
+
 def main(argv):
+    kova_opt = None
+    if argv[:1] == ["--kova-opt"] and len(argv) >= 2:
+        kova_opt = argv[1]
+        argv = argv[2:]
     if argv:
         with open(argv[0]) as f:
             counts = check_text(f.read())
@@ -172,6 +186,8 @@ def main(argv):
         expected = [ops // funcs + (1 if i < ops % funcs else 0) for i in range(funcs)]
         assert counts == expected, "%s %d/%d: counts %s" % (kind, ops, funcs, counts)
         assert text == gen.generate(kind, ops, funcs), "output not deterministic"
+        if kova_opt:
+            round_trip(kova_opt, text, "%s %d/%d" % (kind, ops, funcs))
     # Every tenth block has the pool, reshape and transpose: 9 plain blocks of 13
     # and one of 17 make 134 operations, plus the return.
     text = gen.generate("resnet", 135, 1)
@@ -179,8 +195,10 @@ def main(argv):
     assert text.count("tosa.clamp") == 20
     text = gen.generate("eltwise", 10, 1)
     assert [text.count("tosa." + n + " ") for n in ("add", "mul", "clamp", "tanh")] == [2, 2, 2, 2]
-    counts = check_text(gen.generate("dense-hex", mib=1))
-    assert counts == [2]
+    text = gen.generate("dense-hex", mib=1)
+    assert check_text(text) == [2]
+    if kova_opt:
+        round_trip(kova_opt, text, "dense-hex 1")
     print("ok")
     return 0
 

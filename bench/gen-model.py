@@ -20,7 +20,8 @@ func.return included (not the module and func.func operations themselves).
 With K functions the N operations are split evenly, the first N % K functions
 taking one more. The remainder of a function that no whole block fits is
 filled with clamps, so the count is exact. Weights are splat constants, so a
-module's size is its operations, not its data. The output is deterministic.
+module's size is its operations, not its data. The output is deterministic,
+and it is the text the Kova printer writes for the module it describes.
 """
 
 import argparse
@@ -170,7 +171,7 @@ def dense_hex_payload(mib):
     """`mib` MiB of finite f32 values: a 64 KiB pattern of distinct values, repeated."""
     count = 16384
     pattern = struct.pack("<%df" % count, *[(i % 1021) * 0.25 - 127.5 for i in range(count)])
-    return pattern.hex() * (mib * 16)
+    return pattern.hex().upper() * (mib * 16)
 
 
 def write_dense_hex(out, mib):
