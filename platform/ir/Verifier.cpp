@@ -1,0 +1,381 @@
+// The verifier: the structural rules of the IR (operands dominate their
+// uses, blocks end with terminators where required, isolated regions use no
+// outer values), then the registered verify hooks of each operation. It goes
+// on after a violation so that every violation is reported, and walks the
+// IR with an explicit work list, so deep nesting cannot exhaust the stack.
+#include "kova/IR/Verifier.h"
+
+#include "kova/IR/BuiltinTypes.h"
+#include "kova/IR/Dialect.h"
+#include "ruda/DenseMap.h"
+#include "ruda/DenseSet.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kova {
+
+namespace {
+
+/// The successors of `block` that lie in `region` (the control-flow edges
+/// of the region).
+template <typename Fn>
+void forEachSuccessorIn(Region &region, Block *block, Fn &&fn) {
+  if (block->empty())
+    return;
+  for (Block *successor : block->back().getSuccessors())
+    if (successor && successor->getParent() == &region)
+      fn(successor);
+}
+
+/// Dominance between the blocks of one region, from the successors of the
+/// blocks' last operations. The dominator tree is computed once (the
+/// iterative algorithm over reverse post-order) and numbered depth-first,
+/// so each query is O(1).
+class RegionDominance {
+public:
+  explicit RegionDominance(Region &region) {
+    if (region.empty())
+      return;
+
+    // Reverse post-order of the blocks reachable from the entry.
+    std::vector<Block *> postOrder;
+    ruda::DenseSet<Block *> visited;
+    struct Frame {
+      Block *block;
+      std::vector<Block *> successors;
+      size_t next;
+    };
+    std::vector<Frame> stack;
+    auto push = [&](Block *block) {
+      visited.insert(block);
+      Frame frame{block, {}, 0};
+      forEachSuccessorIn(region, block, [&](Block *s) { frame.successors.push_back(s); });
+      stack.push_back(std::move(frame));
+    };
+    push(&region.front());
+    while (!stack.empty()) {
+      Frame &top = stack.back();
+      if (top.next < top.successors.size()) {
+        Block *successor = top.successors[top.next++];
+        if (!visited.count(successor))
+          push(successor);
+        continue;
+      }
+      postOrder.push_back(top.block);
+      stack.pop_back();
+    }
+    size_t count = postOrder.size();
+    std::vector<Block *> order(postOrder.rbegin(), postOrder.rend());
+    for (size_t i = 0; i != count; ++i)
+      numbers[order[i]] = unsigned(i);
+
+    std::vector<std::vector<unsigned>> predecessors(count);
+    for (size_t i = 0; i != count; ++i)
+      forEachSuccessorIn(region, order[i], [&](Block *s) {
+        predecessors[numbers[s]].push_back(unsigned(i));
+      });
+
+    // Immediate dominators.
+    constexpr unsigned kUndefined = ~0u;
+    std::vector<unsigned> idom(count, kUndefined);
+    idom[0] = 0;
+    auto intersect = [&](unsigned a, unsigned b) {
+      while (a != b) {
+        while (a > b)
+          a = idom[a];
+        while (b > a)
+          b = idom[b];
+      }
+      return a;
+    };
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (size_t i = 1; i != count; ++i) {
+        unsigned newIdom = kUndefined;
+        for (unsigned pred : predecessors[i]) {
+          if (idom[pred] == kUndefined)
+            continue;
+          newIdom = newIdom == kUndefined ? pred : intersect(pred, newIdom);
+        }
+        if (newIdom != idom[i]) {
+          idom[i] = newIdom;
+          changed = true;
+        }
+      }
+    }
+
+    // Depth-first numbering of the dominator tree.
+    std::vector<std::vector<unsigned>> children(count);
+    for (size_t i = 1; i != count; ++i)
+      children[idom[i]].push_back(unsigned(i));
+    treeIn.assign(count, 0);
+    treeOut.assign(count, 0);
+    unsigned clock = 0;
+    std::vector<std::pair<unsigned, size_t>> walk{{0u, size_t(0)}};
+    treeIn[0] = clock++;
+    while (!walk.empty()) {
+      auto &[node, next] = walk.back();
+      if (next < children[node].size()) {
+        unsigned child = children[node][next++];
+        treeIn[child] = clock++;
+        walk.push_back({child, 0});
+        continue;
+      }
+      treeOut[node] = clock++;
+      walk.pop_back();
+    }
+  }
+
+  /// Whether block `a` dominates block `b`. A block that the entry does not
+  /// reach is dominated by every block.
+  bool dominates(Block *a, Block *b) const {
+    if (a == b)
+      return true;
+    auto itB = numbers.find(b);
+    if (itB == numbers.end())
+      return true;
+    auto itA = numbers.find(a);
+    if (itA == numbers.end())
+      return false;
+    unsigned na = itA->second, nb = itB->second;
+    return treeIn[na] <= treeIn[nb] && treeOut[nb] <= treeOut[na];
+  }
+
+private:
+  ruda::DenseMap<Block *, unsigned> numbers;
+  std::vector<unsigned> treeIn, treeOut;
+};
+
+class OperationVerifier {
+public:
+  explicit OperationVerifier(Operation *root) : root(root) {}
+
+  LogicalResult run(bool recursive) {
+    struct WorkItem {
+      Operation *op;
+      unsigned errorsBefore;
+      bool exiting;
+    };
+    std::vector<WorkItem> worklist{{root, 0, false}};
+    while (!worklist.empty()) {
+      WorkItem item = worklist.back();
+      worklist.pop_back();
+      if (item.exiting) {
+        // The region hooks may rely on the operation and everything inside
+        // it being valid.
+        if (numErrors == item.errorsBefore)
+          verifyRegionHooks(item.op);
+        continue;
+      }
+      unsigned errorsBefore = numErrors;
+      verifyOnEntry(item.op);
+      worklist.push_back({item.op, errorsBefore, true});
+      if (!recursive)
+        continue;
+      // The nested operations, visited in order.
+      size_t first = worklist.size();
+      for (Region &region : item.op->getRegions())
+        for (Block &block : region)
+          for (Operation &nested : block)
+            worklist.push_back({&nested, 0, false});
+      std::reverse(worklist.begin() + ptrdiff_t(first), worklist.end());
+    }
+    return numErrors ? failure() : success();
+  }
+
+private:
+  void verifyOnEntry(Operation *op) {
+    if (!op->isRegistered())
+      verifyUnregistered(op);
+    // The operands and successors of the root belong to the IR around it.
+    if (op != root) {
+      verifyOperands(op);
+      verifySuccessors(op);
+    }
+    verifyTerminators(op);
+    verifyDialectAttributes(op);
+    if (std::optional<RegisteredOperationName> info = op->getRegisteredInfo())
+      if (failed(info->verifyInvariants(op)))
+        ++numErrors;
+  }
+
+  void verifyRegionHooks(Operation *op) {
+    if (std::optional<RegisteredOperationName> info = op->getRegisteredInfo())
+      if (failed(info->verifyRegionInvariants(op)))
+        ++numErrors;
+  }
+
+  void verifyUnregistered(Operation *op) {
+    if (op->getContext()->allowsUnregisteredDialects())
+      return;
+    Dialect *dialect = op->getDialect();
+    if (dialect && dialect->allowsUnknownOperations())
+      return;
+    ++numErrors;
+    if (dialect)
+      op->emitError() << "unregistered operation '" << op->getName().getStringRef()
+                      << "' found in dialect ('" << dialect->getNamespace()
+                      << "') that does not allow unknown operations";
+    else
+      op->emitOpError() << "created with unregistered dialect";
+  }
+
+  void verifyOperands(Operation *op) {
+    for (unsigned i = 0, e = op->getNumOperands(); i != e; ++i) {
+      Value operand = op->getOperand(i);
+      if (!operand) {
+        ++numErrors;
+        op->emitError() << "operand #" << i << " is null";
+        continue;
+      }
+      verifyOperandDefinition(op, i, operand);
+    }
+  }
+
+  /// A use must be dominated by its definition: an earlier operation of the
+  /// same block, an argument of the block, or a definition in a dominating
+  /// block of a region enclosing the use. A use inside an operation that is
+  /// isolated from above must not reach past it.
+  void verifyOperandDefinition(Operation *user, unsigned index, Value operand) {
+    Operation *defOp = operand.getDefiningOp();
+    Block *defBlock = operand.getParentBlock();
+    // The common case: a definition in the user's own block.
+    if (defBlock && defBlock == user->getBlock()) {
+      if (!defOp || (defOp != user && defOp->isBeforeInBlock(user)))
+        return;
+      reportDominance(user, index);
+      return;
+    }
+
+    // Climb from the user to its ancestor in the definition's region.
+    Region *defRegion = defBlock ? defBlock->getParent() : nullptr;
+    Operation *ancestor = user;
+    bool crossesIsolation = false;
+    while (true) {
+      Block *block = ancestor->getBlock();
+      Region *region = block ? block->getParent() : nullptr;
+      if (!region) {
+        ancestor = nullptr;
+        break;
+      }
+      if (region == defRegion)
+        break;
+      Operation *parent = region->getParentOp();
+      if (!parent) {
+        ancestor = nullptr;
+        break;
+      }
+      if (parent->hasTrait<OpTrait::IsIsolatedFromAbove>())
+        crossesIsolation = true;
+      ancestor = parent;
+    }
+
+    if (crossesIsolation) {
+      ++numErrors;
+      user->emitOpError() << "using value defined outside the region";
+      return;
+    }
+    if (!ancestor) {
+      reportDominance(user, index);
+      return;
+    }
+    Block *ancestorBlock = ancestor->getBlock();
+    if (ancestorBlock == defBlock) {
+      if (!defOp || (defOp != ancestor && defOp->isBeforeInBlock(ancestor)))
+        return;
+    } else if (getDominance(defRegion).dominates(defBlock, ancestorBlock)) {
+      return;
+    }
+    reportDominance(user, index);
+  }
+
+  void reportDominance(Operation *user, unsigned index) {
+    ++numErrors;
+    user->emitError() << "operand #" << index << " does not dominate this use";
+  }
+
+  void verifySuccessors(Operation *op) {
+    for (unsigned i = 0, e = op->getNumSuccessors(); i != e; ++i) {
+      Block *successor = op->getSuccessor(i);
+      if (!successor) {
+        ++numErrors;
+        op->emitOpError() << "successor #" << i << " is null";
+      } else if (successor->getParent() != op->getParentRegion()) {
+        ++numErrors;
+        op->emitOpError() << "successor #" << i << " is a block of another region";
+      }
+    }
+  }
+
+  /// Every block of the operation's regions ends with a terminator, unless
+  /// the operation is marked NoTerminator (or is unregistered, and so might
+  /// be). An unregistered last operation might be a terminator.
+  void verifyTerminators(Operation *op) {
+    if (op->mightHaveTrait<OpTrait::NoTerminator>())
+      return;
+    for (Region &region : op->getRegions()) {
+      for (Block &block : region) {
+        if (block.empty()) {
+          ++numErrors;
+          op->emitError() << "block with no terminator";
+        } else if (!block.back().mightHaveTrait<OpTrait::IsTerminator>()) {
+          ++numErrors;
+          block.back().emitError() << "block with no terminator";
+        }
+      }
+    }
+  }
+
+  /// Discardable attributes named `<dialect>.<name>` are checked by their
+  /// dialect.
+  void verifyDialectAttributes(Operation *op) {
+    for (const NamedAttribute &attr : op->getDiscardableAttrDictionary()) {
+      if (attr.getName().getValue().find('.') == StringRef::npos)
+        continue;
+      if (Dialect *dialect = attr.getNameDialect())
+        if (failed(dialect->verifyOperationAttribute(op, attr)))
+          ++numErrors;
+    }
+  }
+
+  RegionDominance &getDominance(Region *region) {
+    std::unique_ptr<RegionDominance> &entry = dominance[region];
+    if (!entry)
+      entry = std::make_unique<RegionDominance>(*region);
+    return *entry;
+  }
+
+  Operation *root;
+  unsigned numErrors = 0;
+  ruda::DenseMap<Region *, std::unique_ptr<RegionDominance>> dominance;
+};
+
+} // namespace
+
+LogicalResult verify(Operation *op, bool verifyRecursively) {
+  return OperationVerifier(op).run(verifyRecursively);
+}
+
+LogicalResult OpTrait::impl::verifySameOperandsAndResultRank(Operation *op) {
+  std::optional<int64_t> rank;
+  auto sameRank = [&](Type type) {
+    auto shaped = type ? ruda::dyn_cast<ShapedType>(type) : ShapedType();
+    if (!shaped || !shaped.hasRank())
+      return true;
+    if (!rank)
+      rank = shaped.getRank();
+    return *rank == shaped.getRank();
+  };
+  for (Value operand : op->getOperands())
+    if (operand && !sameRank(operand.getType()))
+      return op->emitOpError() << "requires the same rank for all operands and results";
+  for (OpResult result : op->getResults())
+    if (!sameRank(result.getType()))
+      return op->emitOpError() << "requires the same rank for all operands and results";
+  return success();
+}
+
+} // namespace kova
