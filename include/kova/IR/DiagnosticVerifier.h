@@ -48,7 +48,9 @@ public:
 
 private:
   struct Impl;
-  std::unique_ptr<Impl> impl;
+  /// Shared with the registered handler, which the base class erases only
+  /// after this class's members are gone.
+  std::shared_ptr<Impl> impl;
 };
 
 } // namespace kova
