@@ -10,7 +10,6 @@
 #include "ruda/DenseMap.h"
 #include "ruda/DenseSet.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -154,39 +153,71 @@ public:
   explicit OperationVerifier(Operation *root) : root(root) {}
 
   LogicalResult run(bool recursive) {
-    struct WorkItem {
-      Operation *op;
-      unsigned errorsBefore;
-      bool exiting;
+    // One frame per operation being visited whose nested operations are
+    // not all visited yet; operations without regions need none.
+    std::vector<Frame> stack;
+    auto visit = [&](Operation *op) {
+      unsigned errorsBefore = numErrors;
+      verifyOnEntry(op);
+      if (recursive && op->getNumRegions() != 0)
+        stack.push_back(Frame(op, errorsBefore));
+      else
+        verifyOnExit(op, errorsBefore);
     };
-    std::vector<WorkItem> worklist{{root, 0, false}};
-    while (!worklist.empty()) {
-      WorkItem item = worklist.back();
-      worklist.pop_back();
-      if (item.exiting) {
-        // The region hooks may rely on the operation and everything inside
-        // it being valid.
-        if (numErrors == item.errorsBefore)
-          verifyRegionHooks(item.op);
+    visit(root);
+    while (!stack.empty()) {
+      if (Operation *nested = stack.back().next()) {
+        visit(nested);
         continue;
       }
-      unsigned errorsBefore = numErrors;
-      verifyOnEntry(item.op);
-      worklist.push_back({item.op, errorsBefore, true});
-      if (!recursive)
-        continue;
-      // The nested operations, visited in order.
-      size_t first = worklist.size();
-      for (Region &region : item.op->getRegions())
-        for (Block &block : region)
-          for (Operation &nested : block)
-            worklist.push_back({&nested, 0, false});
-      std::reverse(worklist.begin() + ptrdiff_t(first), worklist.end());
+      Frame done = stack.back();
+      stack.pop_back();
+      verifyOnExit(done.op, done.errorsBefore);
     }
     return numErrors ? failure() : success();
   }
 
 private:
+  /// An operation whose nested operations are being visited, in order.
+  struct Frame {
+    Frame(Operation *op, unsigned errorsBefore) : op(op), errorsBefore(errorsBefore) {}
+
+    /// The next nested operation, or null when all were given.
+    Operation *next() {
+      while (true) {
+        if (inBlock) {
+          if (opIt != block->end())
+            return &*opIt++;
+          ++block;
+          inBlock = false;
+        } else if (region && block != region->end()) {
+          opIt = block->begin();
+          inBlock = true;
+        } else if (nextRegion != op->getNumRegions()) {
+          region = &op->getRegion(nextRegion++);
+          block = region->begin();
+        } else {
+          return nullptr;
+        }
+      }
+    }
+
+    Operation *op;
+    unsigned errorsBefore;
+    unsigned nextRegion = 0;
+    Region *region = nullptr;
+    Region::iterator block;
+    Block::iterator opIt;
+    bool inBlock = false;
+  };
+
+  /// The region hooks may rely on the operation and everything inside it
+  /// being valid, so they only run when no error was found since entry.
+  void verifyOnExit(Operation *op, unsigned errorsBefore) {
+    if (numErrors == errorsBefore)
+      verifyRegionHooks(op);
+  }
+
   void verifyOnEntry(Operation *op) {
     if (!op->isRegistered())
       verifyUnregistered(op);
@@ -241,7 +272,8 @@ private:
   /// isolated from above must not reach past it.
   void verifyOperandDefinition(Operation *user, unsigned index, Value operand) {
     Operation *defOp = operand.getDefiningOp();
-    Block *defBlock = operand.getParentBlock();
+    Block *defBlock =
+        defOp ? defOp->getBlock() : ruda::cast<BlockArgument>(operand).getOwner();
     // The common case: a definition in the user's own block.
     if (defBlock && defBlock == user->getBlock()) {
       if (!defOp || (defOp != user && defOp->isBeforeInBlock(user)))
@@ -314,7 +346,7 @@ private:
   /// the operation is marked NoTerminator (or is unregistered, and so might
   /// be). An unregistered last operation might be a terminator.
   void verifyTerminators(Operation *op) {
-    if (op->mightHaveTrait<OpTrait::NoTerminator>())
+    if (op->getNumRegions() == 0 || op->mightHaveTrait<OpTrait::NoTerminator>())
       return;
     for (Region &region : op->getRegions()) {
       for (Block &block : region) {
