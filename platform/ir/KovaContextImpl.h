@@ -21,8 +21,25 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kova {
+
+/// The locations of one file: for each line, the location of the first
+/// column asked for on that line. Lookups read it without locks; other
+/// columns of a line, and lines beyond the table, go through the uniquer,
+/// so every (file, line, column) still has exactly one location.
+struct FileLocationTable {
+  static constexpr unsigned kChunkBits = 10;
+  static constexpr unsigned kChunkSize = 1u << kChunkBits;
+  static constexpr unsigned kNumChunks = 4096;
+  struct Chunk {
+    std::atomic<detail::FileLineColLocStorage *> slots[kChunkSize] = {};
+  };
+  std::atomic<Chunk *> chunks[kNumChunks] = {};
+  std::vector<std::unique_ptr<Chunk>> ownedChunks;
+  ruda::BumpPtrAllocator allocator;
+};
 
 struct KovaContextImpl {
   StorageUniquer typeUniquer;
@@ -50,6 +67,12 @@ struct KovaContextImpl {
   std::unordered_map<std::string_view, std::unique_ptr<OperationName::Impl>> opNames;
   std::unordered_map<const void *, OperationName::Impl *> registeredOpsByTypeID;
   ruda::BumpPtrAllocator opNameAllocator;
+
+  // File locations by file and line: most locations of a parsed file are
+  // distinct, so they are found by line instead of through the uniquer's
+  // hash tables, which would cost more memory per location.
+  std::mutex fileLocationMutex;
+  std::vector<std::unique_ptr<FileLocationTable>> fileLocationTables;
 
   // Builtin types and attributes used often, set when the builtin dialect
   // is loaded.

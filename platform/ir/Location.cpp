@@ -29,8 +29,63 @@ UnknownLoc UnknownLoc::get(KovaContext *context) {
   return impl.unknownLoc ? impl.unknownLoc : Base::get(context);
 }
 
+namespace {
+std::atomic<detail::FileLineColLocStorage *> *getFileLocationSlot(KovaContextImpl &impl,
+                                                                   StringAttr filename,
+                                                                   unsigned line, bool create) {
+  unsigned chunkIndex = line >> FileLocationTable::kChunkBits;
+  if (chunkIndex >= FileLocationTable::kNumChunks)
+    return nullptr;
+  auto *table = static_cast<FileLocationTable *>(
+      filename.getImpl()->fileLocations.load(std::memory_order_acquire));
+  FileLocationTable::Chunk *chunk =
+      table ? table->chunks[chunkIndex].load(std::memory_order_acquire) : nullptr;
+  if (!chunk) {
+    if (!create)
+      return nullptr;
+    // The caller holds impl.fileLocationMutex.
+    if (!table) {
+      impl.fileLocationTables.push_back(std::make_unique<FileLocationTable>());
+      table = impl.fileLocationTables.back().get();
+      filename.getImpl()->fileLocations.store(table, std::memory_order_release);
+    }
+    table->ownedChunks.push_back(std::make_unique<FileLocationTable::Chunk>());
+    chunk = table->ownedChunks.back().get();
+    table->chunks[chunkIndex].store(chunk, std::memory_order_release);
+  }
+  return &chunk->slots[line & (FileLocationTable::kChunkSize - 1)];
+}
+} // namespace
+
 FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned column) {
-  return Base::get(filename.getContext(), Attribute(filename), line, column);
+  KovaContext *ctx = filename.getContext();
+  KovaContextImpl &impl = ctx->getImpl();
+  if (auto *slot = getFileLocationSlot(impl, filename, line, /*create=*/false)) {
+    detail::FileLineColLocStorage *storage = slot->load(std::memory_order_acquire);
+    if (storage && storage->column == column)
+      return FileLineColLoc(storage);
+    if (storage)
+      return Base::get(ctx, Attribute(filename), line, column);
+  }
+  if (line >> FileLocationTable::kChunkBits >= FileLocationTable::kNumChunks)
+    return Base::get(ctx, Attribute(filename), line, column);
+
+  std::lock_guard<std::mutex> lock(impl.fileLocationMutex);
+  auto *slot = getFileLocationSlot(impl, filename, line, /*create=*/true);
+  detail::FileLineColLocStorage *storage = slot->load(std::memory_order_acquire);
+  if (storage) {
+    if (storage->column == column)
+      return FileLineColLoc(storage);
+    return Base::get(ctx, Attribute(filename), line, column);
+  }
+  auto *table = static_cast<FileLocationTable *>(
+      filename.getImpl()->fileLocations.load(std::memory_order_relaxed));
+  storage = new (table->allocator.Allocate(sizeof(detail::FileLineColLocStorage),
+                                           alignof(detail::FileLineColLocStorage)))
+      detail::FileLineColLocStorage(filename, line, column);
+  storage->initialize(AbstractAttribute::lookup(TypeID::get<FileLineColLoc>(), ctx));
+  slot->store(storage, std::memory_order_release);
+  return FileLineColLoc(storage);
 }
 
 FileLineColLoc FileLineColLoc::get(KovaContext *context, StringRef filename, unsigned line,

@@ -43,6 +43,30 @@ TEST(UniquingTest, EqualParametersGiveTheSameObject) {
   EXPECT_NE(FileLineColLoc::get(&ctx, "a.kir", 3, 4), FileLineColLoc::get(&ctx, "a.kir", 4, 3));
 }
 
+TEST(UniquingTest, FileLocationsAreUniqueForEveryLineAndColumn) {
+  KovaContext ctx;
+  // Several columns of one line, and lines far beyond any file's length.
+  unsigned lines[] = {1, 2, 1023, 1024, 5000000, 4294967295u};
+  unsigned columns[] = {1, 7, 1};
+  std::vector<const void *> first;
+  for (unsigned line : lines)
+    for (unsigned column : columns)
+      first.push_back(FileLineColLoc::get(&ctx, "x.kir", line, column).getAsOpaquePointer());
+  size_t i = 0;
+  for (unsigned line : lines) {
+    for (unsigned column : columns) {
+      FileLineColLoc loc = FileLineColLoc::get(&ctx, "x.kir", line, column);
+      EXPECT_EQ(loc.getAsOpaquePointer(), first[i++]);
+      EXPECT_EQ(loc.getLine(), line);
+      EXPECT_EQ(loc.getColumn(), column);
+      EXPECT_EQ(loc.getFilename().getValue(), "x.kir");
+    }
+  }
+  EXPECT_NE(FileLineColLoc::get(&ctx, "x.kir", 2, 7), FileLineColLoc::get(&ctx, "x.kir", 2, 1));
+  EXPECT_NE(FileLineColLoc::get(&ctx, "y.kir", 2, 7), FileLineColLoc::get(&ctx, "x.kir", 2, 7));
+  EXPECT_TRUE(ruda::isa<FileLineColLoc>(Attribute(FileLineColLoc::get(&ctx, "x.kir", 9, 9))));
+}
+
 TEST(UniquingTest, ContextsDoNotShare) {
   KovaContext a, b;
   EXPECT_NE(IntegerType::get(&a, 32), IntegerType::get(&b, 32));

@@ -42,6 +42,9 @@ struct StringAttrStorage : public AttributeStorage {
   /// The operation name spelled by this string, once one was made (an
   /// OperationName::Impl); lets name lookups skip the context's locks.
   mutable std::atomic<void *> operationName{nullptr};
+  /// The file locations naming this string as their file, by line (see
+  /// FileLineColLoc::get).
+  mutable std::atomic<void *> fileLocations{nullptr};
 };
 
 struct IntegerAttrStorage : public AttributeStorage {
