@@ -14,7 +14,7 @@ namespace {
 /// an insertion between them can usually be numbered without renumbering
 /// the whole block.
 constexpr unsigned kOrderStride = 8;
-} // namespace
+}  // namespace
 
 Block::Block() : operations(this) {}
 
@@ -35,9 +35,13 @@ void Block::clear() {
     operations.pop_back();
 }
 
-Operation *Block::getParentOp() { return parent ? parent->getParentOp() : nullptr; }
+Operation *Block::getParentOp() {
+  return parent ? parent->getParentOp() : nullptr;
+}
 
-bool Block::isEntryBlock() { return parent && &parent->front() == this; }
+bool Block::isEntryBlock() {
+  return parent && &parent->front() == this;
+}
 
 void Block::insertBefore(Block *block) {
   block->getParent()->getBlocks().insert(Region::iterator(block), this);
@@ -95,7 +99,9 @@ BlockArgument Block::insertArgument(args_iterator it, Type type, Location loc) {
   return insertArgument(unsigned(it - args_begin()), type, loc);
 }
 
-void Block::eraseArgument(unsigned index) { eraseArguments(index, 1); }
+void Block::eraseArgument(unsigned index) {
+  eraseArguments(index, 1);
+}
 
 void Block::eraseArguments(unsigned start, unsigned num) {
   ruda_assert(start <= arguments.size() && num <= arguments.size() - start,
@@ -135,7 +141,9 @@ Operation *Block::getTerminator() {
   return last.mightHaveTrait<OpTrait::IsTerminator>() ? &last : nullptr;
 }
 
-bool Block::mightHaveTerminator() { return getTerminator() != nullptr; }
+bool Block::mightHaveTerminator() {
+  return getTerminator() != nullptr;
+}
 
 Block *Block::splitBlock(iterator splitBefore) {
   Block *newBlock = new Block();
@@ -145,7 +153,9 @@ Block *Block::splitBlock(iterator splitBefore) {
   return newBlock;
 }
 
-Block *Block::splitBlock(Operation *splitBeforeOp) { return splitBlock(iterator(splitBeforeOp)); }
+Block *Block::splitBlock(Operation *splitBeforeOp) {
+  return splitBlock(iterator(splitBeforeOp));
+}
 
 void Block::recomputeOpOrder() {
   unsigned index = 0;
@@ -164,7 +174,9 @@ SuccessorRange Block::getSuccessors() {
   return SuccessorRange(nullptr, 0);
 }
 
-unsigned Block::getNumSuccessors() { return unsigned(getSuccessors().size()); }
+unsigned Block::getNumSuccessors() {
+  return unsigned(getSuccessors().size());
+}
 
 Block *Block::getSuccessor(unsigned i) {
   SuccessorRange successors = getSuccessors();
@@ -209,7 +221,8 @@ void BlockOpListTraits::addNodeToList(Block *block, Operation *op) {
   auto *prevNode = static_cast<detail::IntrusiveListNodeBase *>(op)->prev;
   auto *nextNode = static_cast<detail::IntrusiveListNodeBase *>(op)->next;
   Block::iterator endIt = block->end();
-  unsigned lower = prevNode == endIt.getNodePtr() ? 0 : static_cast<Operation *>(prevNode)->orderIndex;
+  unsigned lower =
+      prevNode == endIt.getNodePtr() ? 0 : static_cast<Operation *>(prevNode)->orderIndex;
   if (nextNode == endIt.getNodePtr()) {
     if (lower <= ~0u - kOrderStride) {
       op->orderIndex = lower + kOrderStride;
@@ -225,7 +238,9 @@ void BlockOpListTraits::addNodeToList(Block *block, Operation *op) {
   block->invalidateOpOrder();
 }
 
-void BlockOpListTraits::removeNodeFromList(Block *block, Operation *op) { op->block = nullptr; }
+void BlockOpListTraits::removeNodeFromList(Block *block, Operation *op) {
+  op->block = nullptr;
+}
 
 void BlockOpListTraits::transferNodesFromList(Block *dst, Block *src, iterator first,
                                               iterator last) {
@@ -234,6 +249,8 @@ void BlockOpListTraits::transferNodesFromList(Block *dst, Block *src, iterator f
   dst->invalidateOpOrder();
 }
 
-void BlockOpListTraits::deleteNode(Operation *op) { op->destroy(); }
+void BlockOpListTraits::deleteNode(Operation *op) {
+  op->destroy();
+}
 
-} // namespace kova
+}  // namespace kova

@@ -12,7 +12,9 @@ namespace kova {
 // Locations and types
 //===----------------------------------------------------------------------===//
 
-Location Builder::getUnknownLoc() { return UnknownLoc::get(context); }
+Location Builder::getUnknownLoc() {
+  return UnknownLoc::get(context);
+}
 
 Location Builder::getFusedLoc(ArrayRef<Location> locs, Attribute metadata) {
   return FusedLoc::get(context, locs, metadata);
@@ -22,53 +24,95 @@ FileLineColLoc Builder::getFileLineColLoc(StringRef filename, unsigned line, uns
   return FileLineColLoc::get(context, filename, line, column);
 }
 
-FloatType Builder::getBF16Type() { return ruda::cast<FloatType>(BFloat16Type::get(context)); }
-FloatType Builder::getF16Type() { return ruda::cast<FloatType>(Float16Type::get(context)); }
-FloatType Builder::getF32Type() { return ruda::cast<FloatType>(Float32Type::get(context)); }
-FloatType Builder::getF64Type() { return ruda::cast<FloatType>(Float64Type::get(context)); }
+FloatType Builder::getBF16Type() {
+  return ruda::cast<FloatType>(BFloat16Type::get(context));
+}
+FloatType Builder::getF16Type() {
+  return ruda::cast<FloatType>(Float16Type::get(context));
+}
+FloatType Builder::getF32Type() {
+  return ruda::cast<FloatType>(Float32Type::get(context));
+}
+FloatType Builder::getF64Type() {
+  return ruda::cast<FloatType>(Float64Type::get(context));
+}
 FloatType Builder::getFloat8E4M3FNType() {
   return ruda::cast<FloatType>(Float8E4M3FNType::get(context));
 }
 FloatType Builder::getFloat8E5M2Type() {
   return ruda::cast<FloatType>(Float8E5M2Type::get(context));
 }
-IndexType Builder::getIndexType() { return IndexType::get(context); }
-IntegerType Builder::getI1Type() { return IntegerType::get(context, 1); }
-IntegerType Builder::getI2Type() { return IntegerType::get(context, 2); }
-IntegerType Builder::getI4Type() { return IntegerType::get(context, 4); }
-IntegerType Builder::getI8Type() { return IntegerType::get(context, 8); }
-IntegerType Builder::getI16Type() { return IntegerType::get(context, 16); }
-IntegerType Builder::getI32Type() { return IntegerType::get(context, 32); }
-IntegerType Builder::getI64Type() { return IntegerType::get(context, 64); }
-IntegerType Builder::getIntegerType(unsigned width) { return IntegerType::get(context, width); }
+IndexType Builder::getIndexType() {
+  return IndexType::get(context);
+}
+IntegerType Builder::getI1Type() {
+  return IntegerType::get(context, 1);
+}
+IntegerType Builder::getI2Type() {
+  return IntegerType::get(context, 2);
+}
+IntegerType Builder::getI4Type() {
+  return IntegerType::get(context, 4);
+}
+IntegerType Builder::getI8Type() {
+  return IntegerType::get(context, 8);
+}
+IntegerType Builder::getI16Type() {
+  return IntegerType::get(context, 16);
+}
+IntegerType Builder::getI32Type() {
+  return IntegerType::get(context, 32);
+}
+IntegerType Builder::getI64Type() {
+  return IntegerType::get(context, 64);
+}
+IntegerType Builder::getIntegerType(unsigned width) {
+  return IntegerType::get(context, width);
+}
 IntegerType Builder::getIntegerType(unsigned width, bool isSigned) {
   return IntegerType::get(context, width, isSigned ? IntegerType::Signed : IntegerType::Unsigned);
 }
 FunctionType Builder::getFunctionType(TypeRange inputs, TypeRange results) {
   return FunctionType::get(context, inputs, results);
 }
-NoneType Builder::getNoneType() { return NoneType::get(context); }
+NoneType Builder::getNoneType() {
+  return NoneType::get(context);
+}
 
 //===----------------------------------------------------------------------===//
 // Attributes
 //===----------------------------------------------------------------------===//
 
-UnitAttr Builder::getUnitAttr() { return UnitAttr::get(context); }
-BoolAttr Builder::getBoolAttr(bool value) { return BoolAttr::get(context, value); }
+UnitAttr Builder::getUnitAttr() {
+  return UnitAttr::get(context);
+}
+BoolAttr Builder::getBoolAttr(bool value) {
+  return BoolAttr::get(context, value);
+}
 DictionaryAttr Builder::getDictionaryAttr(ArrayRef<NamedAttribute> value) {
   return DictionaryAttr::get(context, value);
 }
-IntegerAttr Builder::getIntegerAttr(Type type, int64_t value) { return IntegerAttr::get(type, value); }
+IntegerAttr Builder::getIntegerAttr(Type type, int64_t value) {
+  return IntegerAttr::get(type, value);
+}
 IntegerAttr Builder::getIntegerAttr(Type type, const ruda::APInt &value) {
   return IntegerAttr::get(type, value);
 }
-FloatAttr Builder::getFloatAttr(Type type, double value) { return FloatAttr::get(type, value); }
+FloatAttr Builder::getFloatAttr(Type type, double value) {
+  return FloatAttr::get(type, value);
+}
 FloatAttr Builder::getFloatAttr(Type type, const ruda::APFloat &value) {
   return FloatAttr::get(type, value);
 }
-StringAttr Builder::getStringAttr(StringRef bytes) { return StringAttr::get(context, bytes); }
-ArrayAttr Builder::getArrayAttr(ArrayRef<Attribute> value) { return ArrayAttr::get(context, value); }
-TypeAttr Builder::getTypeAttr(Type type) { return TypeAttr::get(type); }
+StringAttr Builder::getStringAttr(StringRef bytes) {
+  return StringAttr::get(context, bytes);
+}
+ArrayAttr Builder::getArrayAttr(ArrayRef<Attribute> value) {
+  return ArrayAttr::get(context, value);
+}
+TypeAttr Builder::getTypeAttr(Type type) {
+  return TypeAttr::get(type);
+}
 FlatSymbolRefAttr Builder::getSymbolRefAttr(StringRef value) {
   return FlatSymbolRefAttr::get(context, value);
 }
@@ -76,8 +120,12 @@ NamedAttribute Builder::getNamedAttr(StringRef name, Attribute value) {
   return NamedAttribute(getStringAttr(name), value);
 }
 
-IntegerAttr Builder::getI1IntegerAttr(bool value) { return IntegerAttr::get(getI1Type(), value); }
-IntegerAttr Builder::getI8IntegerAttr(int8_t value) { return IntegerAttr::get(getI8Type(), value); }
+IntegerAttr Builder::getI1IntegerAttr(bool value) {
+  return IntegerAttr::get(getI1Type(), value);
+}
+IntegerAttr Builder::getI8IntegerAttr(int8_t value) {
+  return IntegerAttr::get(getI8Type(), value);
+}
 IntegerAttr Builder::getI16IntegerAttr(int16_t value) {
   return IntegerAttr::get(getI16Type(), value);
 }
@@ -93,10 +141,18 @@ IntegerAttr Builder::getSI32IntegerAttr(int32_t value) {
 IntegerAttr Builder::getUI32IntegerAttr(uint32_t value) {
   return IntegerAttr::get(getIntegerType(32, /*isSigned=*/false), int64_t(value));
 }
-IntegerAttr Builder::getIndexAttr(int64_t value) { return IntegerAttr::get(getIndexType(), value); }
-FloatAttr Builder::getF16FloatAttr(float value) { return FloatAttr::get(getF16Type(), value); }
-FloatAttr Builder::getF32FloatAttr(float value) { return FloatAttr::get(getF32Type(), value); }
-FloatAttr Builder::getF64FloatAttr(double value) { return FloatAttr::get(getF64Type(), value); }
+IntegerAttr Builder::getIndexAttr(int64_t value) {
+  return IntegerAttr::get(getIndexType(), value);
+}
+FloatAttr Builder::getF16FloatAttr(float value) {
+  return FloatAttr::get(getF16Type(), value);
+}
+FloatAttr Builder::getF32FloatAttr(float value) {
+  return FloatAttr::get(getF32Type(), value);
+}
+FloatAttr Builder::getF64FloatAttr(double value) {
+  return FloatAttr::get(getF64Type(), value);
+}
 
 DenseBoolArrayAttr Builder::getDenseBoolArrayAttr(ArrayRef<bool> values) {
   return DenseBoolArrayAttr::get(context, values);
@@ -129,18 +185,16 @@ ArrayAttr makeArrayAttr(KovaContext *context, ArrayRef<T> values, MakeFn make) {
     attrs.push_back(make(value));
   return ArrayAttr::get(context, attrs);
 }
-} // namespace
+}  // namespace
 
 ArrayAttr Builder::getBoolArrayAttr(ArrayRef<bool> values) {
   return makeArrayAttr(context, values, [&](bool v) { return Attribute(getBoolAttr(v)); });
 }
 ArrayAttr Builder::getI32ArrayAttr(ArrayRef<int32_t> values) {
-  return makeArrayAttr(context, values,
-                       [&](int32_t v) { return Attribute(getI32IntegerAttr(v)); });
+  return makeArrayAttr(context, values, [&](int32_t v) { return Attribute(getI32IntegerAttr(v)); });
 }
 ArrayAttr Builder::getI64ArrayAttr(ArrayRef<int64_t> values) {
-  return makeArrayAttr(context, values,
-                       [&](int64_t v) { return Attribute(getI64IntegerAttr(v)); });
+  return makeArrayAttr(context, values, [&](int64_t v) { return Attribute(getI64IntegerAttr(v)); });
 }
 ArrayAttr Builder::getIndexArrayAttr(ArrayRef<int64_t> values) {
   return makeArrayAttr(context, values, [&](int64_t v) { return Attribute(getIndexAttr(v)); });
@@ -194,10 +248,14 @@ TypedAttr getSmallConstantAttr(Type type, int64_t value) {
   }
   return TypedAttr();
 }
-} // namespace
+}  // namespace
 
-TypedAttr Builder::getZeroAttr(Type type) { return getSmallConstantAttr(type, 0); }
-TypedAttr Builder::getOneAttr(Type type) { return getSmallConstantAttr(type, 1); }
+TypedAttr Builder::getZeroAttr(Type type) {
+  return getSmallConstantAttr(type, 0);
+}
+TypedAttr Builder::getOneAttr(Type type) {
+  return getSmallConstantAttr(type, 1);
+}
 
 //===----------------------------------------------------------------------===//
 // OpBuilder
@@ -262,14 +320,15 @@ Operation *OpBuilder::insert(Operation *op) {
   return op;
 }
 
-Operation *OpBuilder::create(const OperationState &state) { return insert(Operation::create(state)); }
+Operation *OpBuilder::create(const OperationState &state) {
+  return insert(Operation::create(state));
+}
 
 Operation *OpBuilder::create(Location loc, StringAttr opName, ValueRange operands, TypeRange types,
                              ArrayRef<NamedAttribute> attributes, BlockRange successors,
                              ruda::MutableArrayRef<std::unique_ptr<Region>> regions) {
   ruda::SmallVector<Block *, 2> successorList(successors.begin(), successors.end());
-  OperationState state(loc, opName.getValue(), operands, types, attributes, successorList,
-                       regions);
+  OperationState state(loc, opName.getValue(), operands, types, attributes, successorList, regions);
   return create(state);
 }
 
@@ -335,10 +394,10 @@ void OpBuilder::tryFold(Operation *op, ruda::SmallVectorImpl<Value> &results) {
       continue;
     }
     Attribute attr = folded[i].dyn_cast<Attribute>();
-    Operation *constant =
-        dialect ? dialect->materializeConstant(constantBuilder, attr,
-                                               op->getResult(i).getType(), op->getLoc())
-                : nullptr;
+    Operation *constant = dialect
+                              ? dialect->materializeConstant(
+                                    constantBuilder, attr, op->getResult(i).getType(), op->getLoc())
+                              : nullptr;
     if (!constant || constant->getNumResults() != 1) {
       if (constant)
         constant->erase();
@@ -359,8 +418,12 @@ namespace detail {
 Operation *createOperation(OpBuilder &builder, const OperationState &state) {
   return builder.create(state);
 }
-OpBuilder &asOpBuilder(ImplicitLocOpBuilder &builder) { return builder; }
-Location getImplicitLoc(ImplicitLocOpBuilder &builder) { return builder.getLoc(); }
-} // namespace detail
+OpBuilder &asOpBuilder(ImplicitLocOpBuilder &builder) {
+  return builder;
+}
+Location getImplicitLoc(ImplicitLocOpBuilder &builder) {
+  return builder.getLoc();
+}
+}  // namespace detail
 
-} // namespace kova
+}  // namespace kova

@@ -28,10 +28,9 @@ DictionaryAttr getEmptyDictionary(KovaContext *ctx) {
 /// `dict` with `name` set to `value` (or removed when `value` is null).
 DictionaryAttr withEntry(KovaContext *ctx, DictionaryAttr dict, StringAttr name, Attribute value) {
   ArrayRef<NamedAttribute> entries = dict.getValue();
-  auto it = std::lower_bound(entries.begin(), entries.end(), name.getValue(),
-                             [](const NamedAttribute &a, StringRef n) {
-                               return a.getName().getValue() < n;
-                             });
+  auto it = std::lower_bound(
+      entries.begin(), entries.end(), name.getValue(),
+      [](const NamedAttribute &a, StringRef n) { return a.getName().getValue() < n; });
   bool present = it != entries.end() && it->getName().getValue() == name.getValue();
   if (!present && !value)
     return dict;
@@ -62,7 +61,7 @@ void splitAttributes(KovaContext *ctx, OperationName name, DictionaryAttr attrs,
   for (const NamedAttribute &attr : attrs)
     (name.isInherentAttribute(attr.getName().getValue()) ? inherentList : discardableList)
         .push_back(attr);
-  inherent = inherentList.empty() ? empty
+  inherent = inherentList.empty()      ? empty
              : discardableList.empty() ? attrs
                                        : DictionaryAttr::getWithSorted(ctx, inherentList);
   discardable = discardableList.empty() ? empty
@@ -74,23 +73,23 @@ bool isInherentName(OperationName name, StringRef attrName) {
   return name.isRegistered() && name.isInherentAttribute(attrName);
 }
 
-} // namespace
+}  // namespace
 
 //===----------------------------------------------------------------------===//
 // Creation and destruction
 //===----------------------------------------------------------------------===//
 
 Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
-                             ValueRange operands, NamedAttrList &&attributes,
-                             BlockRange successors, unsigned numRegions) {
+                             ValueRange operands, NamedAttrList &&attributes, BlockRange successors,
+                             unsigned numRegions) {
   DictionaryAttr dict =
       attributes.empty() ? DictionaryAttr() : attributes.getDictionary(location.getContext());
   return create(location, name, resultTypes, operands, dict, successors, numRegions);
 }
 
 Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
-                             ValueRange operands, DictionaryAttr attributes,
-                             BlockRange successors, unsigned numRegions) {
+                             ValueRange operands, DictionaryAttr attributes, BlockRange successors,
+                             unsigned numRegions) {
   KovaContext *ctx = location.getContext();
   DictionaryAttr inherent, discardable;
   splitAttributes(ctx, name, attributes, inherent, discardable);
@@ -124,11 +123,12 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
 }
 
 Operation *Operation::create(const OperationState &state) {
-  DictionaryAttr dict =
-      state.attributes.empty() ? DictionaryAttr() : state.attributes.getDictionary(state.getContext());
-  Operation *op = create(state.location, state.name, state.types, state.operands, dict,
-                         BlockRange(ArrayRef<Block *>(state.successors)),
-                         unsigned(state.regions.size()));
+  DictionaryAttr dict = state.attributes.empty()
+                            ? DictionaryAttr()
+                            : state.attributes.getDictionary(state.getContext());
+  Operation *op =
+      create(state.location, state.name, state.types, state.operands, dict,
+             BlockRange(ArrayRef<Block *>(state.successors)), unsigned(state.regions.size()));
   for (unsigned i = 0, e = unsigned(state.regions.size()); i != e; ++i)
     if (state.regions[i])
       op->getRegion(i).takeBody(*state.regions[i]);
@@ -138,9 +138,15 @@ Operation *Operation::create(const OperationState &state) {
 Operation::Operation(Location location, OperationName name, unsigned numResults,
                      unsigned numSuccessors, unsigned numRegions, DictionaryAttr inherentAttrs,
                      DictionaryAttr discardableAttrs)
-    : location(location), name(name), inherentAttrs(inherentAttrs),
-      discardableAttrs(discardableAttrs), operandCapacity(0), hasDynamicOperandStorage(0),
-      numResults(numResults), numSuccessors(numSuccessors), numRegions(numRegions) {}
+    : location(location),
+      name(name),
+      inherentAttrs(inherentAttrs),
+      discardableAttrs(discardableAttrs),
+      operandCapacity(0),
+      hasDynamicOperandStorage(0),
+      numResults(numResults),
+      numSuccessors(numSuccessors),
+      numRegions(numRegions) {}
 
 Operation::~Operation() {
   ruda_assert(!block, "destroying an operation that is still in a block");
@@ -236,8 +242,7 @@ void Operation::setOperands(ValueRange newOperands) {
 }
 
 void Operation::setOperands(unsigned start, unsigned length, ValueRange newOperands) {
-  ruda_assert(start <= numOperands && length <= numOperands - start,
-              "operand range out of range");
+  ruda_assert(start <= numOperands && length <= numOperands - start, "operand range out of range");
   // The new values may be views of this operation's own operands.
   ruda::SmallVector<Value, 8> values(newOperands.begin(), newOperands.end());
   unsigned common = std::min(length, unsigned(values.size()));
@@ -335,7 +340,9 @@ std::optional<Attribute> Operation::getInherentAttr(StringRef attrName) {
 // The attribute setters keep each name in its kind: an inherent name always
 // goes to the properties, any other name to the discardable attributes,
 // whichever setter is called.
-void Operation::setInherentAttr(StringAttr attrName, Attribute value) { setAttr(attrName, value); }
+void Operation::setInherentAttr(StringAttr attrName, Attribute value) {
+  setAttr(attrName, value);
+}
 
 void Operation::setDiscardableAttr(StringAttr attrName, Attribute value) {
   setAttr(attrName, value);
@@ -417,7 +424,9 @@ bool Operation::hasOneUse() {
   return uses == 1;
 }
 
-ruda::SmallVector<Operation *, 4> Operation::getUsers() { return getResults().getUsers(); }
+ruda::SmallVector<Operation *, 4> Operation::getUsers() {
+  return getResults().getUsers();
+}
 
 bool Operation::isUsedOutsideOfBlock(Block *outside) {
   for (unsigned i = 0; i != numResults; ++i)
@@ -544,4 +553,4 @@ InFlightDiagnostic Operation::emitRemark(StringRef message) {
   return diag;
 }
 
-} // namespace kova
+}  // namespace kova

@@ -42,7 +42,9 @@ void OperationState::addOperands(ValueRange newOperands) {
   operands.append(newOperands.begin(), newOperands.end());
 }
 
-void OperationState::addTypes(TypeRange newTypes) { types.append(newTypes.begin(), newTypes.end()); }
+void OperationState::addTypes(TypeRange newTypes) {
+  types.append(newTypes.begin(), newTypes.end());
+}
 
 void OperationState::addAttribute(StringRef attrName, Attribute attr) {
   attributes.append(attrName, attr);
@@ -110,8 +112,12 @@ OpOperand &MutableOperandRange::operator[](unsigned index) const {
   return owner->getOpOperand(start + index);
 }
 
-OpOperand *MutableOperandRange::begin() const { return owner->getOpOperands().data() + start; }
+OpOperand *MutableOperandRange::begin() const {
+  return owner->getOpOperands().data() + start;
+}
 
-OpOperand *MutableOperandRange::end() const { return begin() + length; }
+OpOperand *MutableOperandRange::end() const {
+  return begin() + length;
+}
 
-} // namespace kova
+}  // namespace kova

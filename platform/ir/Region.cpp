@@ -11,7 +11,9 @@ namespace kova {
 // RegionBlockListTraits
 //===----------------------------------------------------------------------===//
 
-void RegionBlockListTraits::addNodeToList(Region *region, Block *block) { block->parent = region; }
+void RegionBlockListTraits::addNodeToList(Region *region, Block *block) {
+  block->parent = region;
+}
 
 void RegionBlockListTraits::removeNodeFromList(Region *region, Block *block) {
   block->parent = nullptr;
@@ -23,7 +25,9 @@ void RegionBlockListTraits::transferNodesFromList(Region *dst, Region *src, iter
     first->parent = dst;
 }
 
-void RegionBlockListTraits::deleteNode(Block *block) { delete block; }
+void RegionBlockListTraits::deleteNode(Block *block) {
+  delete block;
+}
 
 //===----------------------------------------------------------------------===//
 // Region
@@ -39,14 +43,18 @@ Region::~Region() {
   dropAllReferences();
 }
 
-KovaContext *Region::getContext() { return container ? container->getContext() : nullptr; }
+KovaContext *Region::getContext() {
+  return container ? container->getContext() : nullptr;
+}
 
 Location Region::getLoc() {
   ruda_assert(container, "the location of a region without a parent operation");
   return container->getLoc();
 }
 
-Region *Region::getParentRegion() { return container ? container->getParentRegion() : nullptr; }
+Region *Region::getParentRegion() {
+  return container ? container->getParentRegion() : nullptr;
+}
 
 unsigned Region::getRegionNumber() {
   ruda_assert(container, "the number of a region without a parent operation");
@@ -70,7 +78,9 @@ bool Region::isAncestor(Region *other) {
   return false;
 }
 
-bool Region::isProperAncestor(Region *other) { return this != other && isAncestor(other); }
+bool Region::isProperAncestor(Region *other) {
+  return this != other && isAncestor(other);
+}
 
 Block *Region::findAncestorBlockInRegion(Block &block) {
   Block *current = &block;
@@ -110,7 +120,9 @@ void Region::dropAllReferences() {
     block.dropAllReferences();
 }
 
-void Region::cloneInto(Region *dest, IRMapping &mapper) { cloneInto(dest, dest->end(), mapper); }
+void Region::cloneInto(Region *dest, IRMapping &mapper) {
+  cloneInto(dest, dest->end(), mapper);
+}
 
 void Region::cloneInto(Region *dest, iterator destPos, IRMapping &mapper) {
   ruda_assert(dest != this, "cloning a region into itself");
@@ -157,4 +169,4 @@ void Region::cloneInto(Region *dest, iterator destPos, IRMapping &mapper) {
   }
 }
 
-} // namespace kova
+}  // namespace kova

@@ -33,7 +33,9 @@ bool isMemoryEffectFree(Operation *op) {
   return true;
 }
 
-bool isPure(Operation *op) { return isMemoryEffectFree(op); }
+bool isPure(Operation *op) {
+  return isMemoryEffectFree(op);
+}
 
 bool wouldOpBeTriviallyDead(Operation *op) {
   if (!op->isRegistered())
@@ -49,6 +51,8 @@ bool wouldOpBeTriviallyDead(Operation *op) {
   return isMemoryEffectFree(op);
 }
 
-bool isOpTriviallyDead(Operation *op) { return op->use_empty() && wouldOpBeTriviallyDead(op); }
+bool isOpTriviallyDead(Operation *op) {
+  return op->use_empty() && wouldOpBeTriviallyDead(op);
+}
 
-} // namespace kova
+}  // namespace kova

@@ -17,11 +17,10 @@ Block *getSymbolBlock(Operation *symbolTableOp) {
   Region &region = symbolTableOp->getRegion(0);
   return region.empty() ? nullptr : &region.front();
 }
-} // namespace
+}  // namespace
 
 bool SymbolOpInterface::isPrivate() {
-  auto visibility =
-      getOperation()->getAttrOfType<StringAttr>(SymbolTable::getVisibilityAttrName());
+  auto visibility = getOperation()->getAttrOfType<StringAttr>(SymbolTable::getVisibilityAttrName());
   return visibility && visibility.getValue() == "private";
 }
 
@@ -31,7 +30,7 @@ SymbolTable::SymbolTable(Operation *symbolTableOp) : symbolTableOp(symbolTableOp
     return;
   for (Operation &op : *block)
     if (StringAttr name = getSymbolName(&op))
-      symbolTable.emplace(name.str(), &op); // the first definition of a name wins
+      symbolTable.emplace(name.str(), &op);  // the first definition of a name wins
 }
 
 Operation *SymbolTable::lookup(StringRef name) const {
@@ -142,4 +141,4 @@ Operation *SymbolTable::getNearestSymbolTable(Operation *from) {
   return nullptr;
 }
 
-} // namespace kova
+}  // namespace kova

@@ -72,8 +72,7 @@ void Value::replaceAllUsesExcept(Value newValue, Operation *exceptedUser) {
   replaceUsesWithIf(newValue, [&](OpOperand &use) { return use.getOwner() != exceptedUser; });
 }
 
-void Value::replaceUsesWithIf(Value newValue,
-                              ruda::function_ref<bool(OpOperand &)> shouldReplace) {
+void Value::replaceUsesWithIf(Value newValue, ruda::function_ref<bool(OpOperand &)> shouldReplace) {
   if (newValue == *this)
     return;
   for (OpOperand *use = impl->firstUse; use;) {
@@ -116,4 +115,4 @@ ruda::SmallVector<Operation *, 4> ResultRange::getUsers() const {
   return users;
 }
 
-} // namespace kova
+}  // namespace kova

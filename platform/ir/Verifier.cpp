@@ -73,9 +73,8 @@ public:
 
     std::vector<std::vector<unsigned>> predecessors(count);
     for (size_t i = 0; i != count; ++i)
-      forEachSuccessorIn(region, order[i], [&](Block *s) {
-        predecessors[numbers[s]].push_back(unsigned(i));
-      });
+      forEachSuccessorIn(region, order[i],
+                         [&](Block *s) { predecessors[numbers[s]].push_back(unsigned(i)); });
 
     // Immediate dominators.
     constexpr unsigned kUndefined = ~0u;
@@ -272,8 +271,7 @@ private:
   /// isolated from above must not reach past it.
   void verifyOperandDefinition(Operation *user, unsigned index, Value operand) {
     Operation *defOp = operand.getDefiningOp();
-    Block *defBlock =
-        defOp ? defOp->getBlock() : ruda::cast<BlockArgument>(operand).getOwner();
+    Block *defBlock = defOp ? defOp->getBlock() : ruda::cast<BlockArgument>(operand).getOwner();
     // The common case: a definition in the user's own block.
     if (defBlock && defBlock == user->getBlock()) {
       if (!defOp || (defOp != user && defOp->isBeforeInBlock(user)))
@@ -385,7 +383,7 @@ private:
   ruda::DenseMap<Region *, std::unique_ptr<RegionDominance>> dominance;
 };
 
-} // namespace
+}  // namespace
 
 LogicalResult verify(Operation *op, bool verifyRecursively) {
   return OperationVerifier(op).run(verifyRecursively);
@@ -410,4 +408,4 @@ LogicalResult OpTrait::impl::verifySameOperandsAndResultRank(Operation *op) {
   return success();
 }
 
-} // namespace kova
+}  // namespace kova

@@ -2,8 +2,8 @@
 // and isOpTriviallyDead, symbol tables.
 #include "OpsTestDialect.h"
 
-#include "kova/IR/ImplicitLocOpBuilder.h"
 #include "kova/IR/IRMapping.h"
+#include "kova/IR/ImplicitLocOpBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +98,7 @@ TEST_F(BuildersTest, TypedCreateAndImplicitLocation) {
   auto constant = b.create<ConstantOp>(here, b.getI32IntegerAttr(3));
   ASSERT_TRUE(constant);
   EXPECT_EQ(constant->getLoc(), here);
-  EXPECT_EQ(constant->getInherentAttr("value"),
-            std::optional<Attribute>(b.getI32IntegerAttr(3)));
+  EXPECT_EQ(constant->getInherentAttr("value"), std::optional<Attribute>(b.getI32IntegerAttr(3)));
 
   ImplicitLocOpBuilder implicit(loc(9), b);
   auto sum = AddOp::create(implicit, constant->getResult(0), constant->getResult(0));
@@ -113,8 +112,8 @@ TEST_F(BuildersTest, TypedCreateAndImplicitLocation) {
   OpBuilder otherBuilder(&other);
   Block otherBlock;
   otherBuilder.setInsertionPointToEnd(&otherBlock);
-  auto missing = otherBuilder.create<ConstantOp>(UnknownLoc::get(&other),
-                                                 otherBuilder.getI32IntegerAttr(1));
+  auto missing =
+      otherBuilder.create<ConstantOp>(UnknownLoc::get(&other), otherBuilder.getI32IntegerAttr(1));
   EXPECT_FALSE(missing);
 }
 
@@ -136,8 +135,8 @@ TEST_F(BuildersTest, CreateOrFold) {
   // x + 2 does not fold.
   Value kept = b.createOrFold<AddOp>(loc(), x, two);
   EXPECT_TRUE(kept.getDefiningOp<AddOp>());
-  EXPECT_EQ(namesIn(block), (std::vector<std::string>{"test.constant", "test.constant",
-                                                      "test.pure", "test.constant", "test.add"}));
+  EXPECT_EQ(namesIn(block), (std::vector<std::string>{"test.constant", "test.constant", "test.pure",
+                                                      "test.constant", "test.add"}));
   for (Value v : {two, zero})
     for (OpOperand &use : v.getUses())
       EXPECT_EQ(use.getOwner(), kept.getDefiningOp());
@@ -282,4 +281,4 @@ TEST_F(BuildersTest, SymbolTables) {
   module->erase();
 }
 
-} // namespace
+}  // namespace

@@ -85,9 +85,8 @@ TEST_F(OperationTest, UseListsUnderReplacement) {
   EXPECT_TRUE(vb.hasOneUse());
 
   // Only the second operand of u1 moves to b.
-  va.replaceUsesWithIf(vb, [&](OpOperand &use) {
-    return use.getOwner() == u1 && use.getOperandNumber() == 1;
-  });
+  va.replaceUsesWithIf(
+      vb, [&](OpOperand &use) { return use.getOwner() == u1 && use.getOperandNumber() == 1; });
   EXPECT_EQ(usesOf(va), sorted({{u1, 0}, {u2, 0}}));
   EXPECT_EQ(usesOf(vb), sorted({{u1, 1}, {u2, 1}}));
   expectConsistentUses(ops, {va, vb});
@@ -212,8 +211,8 @@ TEST_F(OperationTest, AttributesSortIntoTheirKinds) {
   // An unregistered operation has discardable attributes only.
   NamedAttrList list;
   list.append("axis", two);
-  Operation *unknown = Operation::create(loc(), OperationName("u.op", &ctx), {}, {},
-                                         std::move(list), {}, 0);
+  Operation *unknown =
+      Operation::create(loc(), OperationName("u.op", &ctx), {}, {}, std::move(list), {}, 0);
   EXPECT_EQ(unknown->getInherentAttr("axis"), std::nullopt);
   EXPECT_EQ(unknown->getDiscardableAttr("axis"), two);
   EXPECT_TRUE(unknown->getPropertiesStorage().empty());
@@ -458,4 +457,4 @@ TEST_F(OperationTest, CloneIsDeepAndRemapped) {
   shell->erase();
 }
 
-} // namespace
+}  // namespace

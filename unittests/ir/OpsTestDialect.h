@@ -82,9 +82,9 @@ public:
 };
 
 /// `test.isolated`: one region that may not use outer values.
-class IsolatedOp : public Op<IsolatedOp, OpTrait::ZeroOperands, OpTrait::ZeroResults,
-                             OpTrait::OneRegion, OpTrait::NoTerminator,
-                             OpTrait::IsIsolatedFromAbove> {
+class IsolatedOp
+    : public Op<IsolatedOp, OpTrait::ZeroOperands, OpTrait::ZeroResults, OpTrait::OneRegion,
+                OpTrait::NoTerminator, OpTrait::IsIsolatedFromAbove> {
 public:
   using Op::Op;
   static constexpr StringRef getOperationName() { return "test.isolated"; }
@@ -103,8 +103,8 @@ public:
 };
 
 /// `test.table`: a symbol table of one block.
-class TableOp : public Op<TableOp, OpTrait::ZeroOperands, OpTrait::ZeroResults,
-                          OpTrait::OneRegion, OpTrait::NoTerminator, OpTrait::SymbolTable> {
+class TableOp : public Op<TableOp, OpTrait::ZeroOperands, OpTrait::ZeroResults, OpTrait::OneRegion,
+                          OpTrait::NoTerminator, OpTrait::SymbolTable> {
 public:
   using Op::Op;
   static constexpr StringRef getOperationName() { return "test.table"; }
@@ -198,7 +198,7 @@ public:
   }
 };
 
-} // namespace ops_test
+}  // namespace ops_test
 
 KOVA_DEFINE_INLINE_TYPE_ID(ops_test::PureOp)
 KOVA_DEFINE_INLINE_TYPE_ID(ops_test::EffectOp)
@@ -251,6 +251,6 @@ public:
   Type i32;
 };
 
-} // namespace ops_test
+}  // namespace ops_test
 
-#endif // KOVA_UNITTESTS_IR_OPSTESTDIALECT_H
+#endif  // KOVA_UNITTESTS_IR_OPSTESTDIALECT_H

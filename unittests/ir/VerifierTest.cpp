@@ -91,12 +91,11 @@ TEST_F(VerifierTest, UsesInOneBlockAndInNestedRegions) {
   at(9, &second, "test.pure", {nest->getResult(0)});
   Value afterNest = def(10, b);
   at(11, &second, "test.pure", {late, afterNest});
-  EXPECT_EQ(verifyAndCapture(root, true),
-            (Lines{"2: operand #0 does not dominate this use",
-                   "4: operand #0 does not dominate this use",
-                   "8: operand #0 does not dominate this use",
-                   "9: operand #0 does not dominate this use",
-                   "11: operand #1 does not dominate this use"}));
+  EXPECT_EQ(
+      verifyAndCapture(root, true),
+      (Lines{"2: operand #0 does not dominate this use", "4: operand #0 does not dominate this use",
+             "8: operand #0 does not dominate this use", "9: operand #0 does not dominate this use",
+             "11: operand #1 does not dominate this use"}));
   root->erase();
 }
 
@@ -130,12 +129,11 @@ TEST_F(VerifierTest, UsesAcrossBlocks) {
   // Code that no path reaches may use anything.
   at(15, bb4, "test.pure", {v1, v3});
   at(16, bb4, "test.term");
-  EXPECT_EQ(verifyAndCapture(root, true),
-            (Lines{"8: operand #1 does not dominate this use",
-                   "9: operand #0 does not dominate this use",
-                   "11: operand #1 does not dominate this use",
-                   "14: operand #0 does not dominate this use",
-                   "6: operand #0 does not dominate this use"}));
+  EXPECT_EQ(verifyAndCapture(root, true), (Lines{"8: operand #1 does not dominate this use",
+                                                 "9: operand #0 does not dominate this use",
+                                                 "11: operand #1 does not dominate this use",
+                                                 "14: operand #0 does not dominate this use",
+                                                 "6: operand #0 does not dominate this use"}));
   root->erase();
 }
 
@@ -159,9 +157,8 @@ TEST_F(VerifierTest, LoopsDominateThroughBackEdges) {
   at(9, exit, "test.pure", {bv});
   at(10, exit, "test.term");
   headerUse->insertOperands(0, {bv});
-  EXPECT_EQ(verifyAndCapture(root, true),
-            (Lines{"4: operand #0 does not dominate this use",
-                   "9: operand #0 does not dominate this use"}));
+  EXPECT_EQ(verifyAndCapture(root, true), (Lines{"4: operand #0 does not dominate this use",
+                                                 "9: operand #0 does not dominate this use"}));
   root->erase();
 }
 
@@ -246,10 +243,8 @@ TEST_F(VerifierTest, HooksRunOuterFirstAndRegionHooksAfterTheirContents) {
             (Lines{"3: 'test.checked' op has a bad region", "6: 'test.checked' op is bad",
                    "8: operand #0 does not dominate this use",
                    "8: 'test.add' op expected 2 operands, but found 1"}));
-  EXPECT_EQ(std::count(CheckedOp::calls().begin(), CheckedOp::calls().end(), "regions outer"),
-            0);
-  EXPECT_EQ(std::count(CheckedOp::calls().begin(), CheckedOp::calls().end(), "regions broken"),
-            0);
+  EXPECT_EQ(std::count(CheckedOp::calls().begin(), CheckedOp::calls().end(), "regions outer"), 0);
+  EXPECT_EQ(std::count(CheckedOp::calls().begin(), CheckedOp::calls().end(), "regions broken"), 0);
   root->erase();
 }
 
@@ -267,12 +262,12 @@ TEST_F(VerifierTest, EveryViolationIsReported) {
   dropped->getOpOperand(1).drop();
   Operation *branch = at(11, b, "test.graph", {}, {}, 1);
   at(12, &branch->getRegion(0).emplaceBlock(), "u.br", {}, {}, 0, {b});
-  EXPECT_EQ(verifyAndCapture(root, true),
-            (Lines{"2: operand #0 does not dominate this use",
-                   "6: 'test.pure' op using value defined outside the region",
-                   "8: block with no terminator", "9: 'test.checked' op is bad",
-                   "10: operand #1 is null",
-                   "12: 'u.br' op successor #0 is a block of another region"}));
+  EXPECT_EQ(
+      verifyAndCapture(root, true),
+      (Lines{"2: operand #0 does not dominate this use",
+             "6: 'test.pure' op using value defined outside the region",
+             "8: block with no terminator", "9: 'test.checked' op is bad", "10: operand #1 is null",
+             "12: 'u.br' op successor #0 is a block of another region"}));
   root->erase();
 }
 
@@ -284,8 +279,8 @@ TEST_F(VerifierTest, UnregisteredOperationsNeedPermission) {
                                       DictionaryAttr(), {}, 1);
   Block &block = root->getRegion(0).emplaceBlock();
   for (StringRef name : {"test.unknown", "zz.op"})
-    block.push_back(Operation::create(where, OperationName(name, &strict), {}, {},
-                                      DictionaryAttr(), {}, 0));
+    block.push_back(
+        Operation::create(where, OperationName(name, &strict), {}, {}, DictionaryAttr(), {}, 0));
   {
     CapturingDiagnosticHandler handler(&strict);
     EXPECT_TRUE(failed(verify(root)));
@@ -367,8 +362,7 @@ TEST_F(VerifierTest, LargeBlocksAndRegionsVerifyQuickly) {
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(verifyAndCapture(root, false), Lines{});
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // A per-use scan of the block would take minutes.
   EXPECT_LT(seconds, 2.0);
   root->erase();
@@ -412,4 +406,4 @@ TEST_F(VerifierTest, SameOperandsAndResultRank) {
   }
 }
 
-} // namespace
+}  // namespace

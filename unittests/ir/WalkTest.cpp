@@ -207,4 +207,4 @@ TEST_F(WalkTest, ErasingInReversePostOrderWithInterrupt) {
   EXPECT_EQ(left, (Names{"a"}));
 }
 
-} // namespace
+}  // namespace
