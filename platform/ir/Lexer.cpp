@@ -9,8 +9,12 @@
 using namespace kova::detail;
 
 namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Value of a hex digit, or -1.
 constexpr int8_t hexValue(unsigned char c) {
@@ -29,7 +33,9 @@ struct HexTable {
 };
 constexpr HexTable hexTable;
 
-bool isHexDigit(char c) { return hexTable.v[static_cast<unsigned char>(c)] >= 0; }
+bool isHexDigit(char c) {
+  return hexTable.v[static_cast<unsigned char>(c)] >= 0;
+}
 
 std::string describeChar(char c) {
   auto u = static_cast<unsigned char>(c);
@@ -46,7 +52,7 @@ std::string describeChar(char c) {
   s += "'";
   return s;
 }
-} // namespace
+}  // namespace
 
 //===----------------------------------------------------------------------===//
 // Token
@@ -100,21 +106,21 @@ static std::string unescape(StringRef body) {
     // The lexer accepted the literal, so every escape is complete.
     char e = body[++i];
     switch (e) {
-    case '"':
-    case '\\':
-      out += e;
-      break;
-    case 'n':
-      out += '\n';
-      break;
-    case 't':
-      out += '\t';
-      break;
-    default:
-      out += char(hexTable.v[static_cast<unsigned char>(e)] * 16 +
-                  hexTable.v[static_cast<unsigned char>(body[i + 1])]);
-      ++i;
-      break;
+      case '"':
+      case '\\':
+        out += e;
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      default:
+        out += char(hexTable.v[static_cast<unsigned char>(e)] * 16 +
+                    hexTable.v[static_cast<unsigned char>(body[i + 1])]);
+        ++i;
+        break;
     }
   }
   return out;
@@ -133,62 +139,62 @@ std::string Token::getSymbolReference() const {
 
 const char *Token::getKindName(Kind kind) {
   switch (kind) {
-  case eof:
-    return "end of file";
-  case error:
-    return "error";
-  case bare_identifier:
-    return "identifier";
-  case percent_identifier:
-    return "SSA value";
-  case caret_identifier:
-    return "block name";
-  case at_identifier:
-    return "symbol";
-  case exclamation_identifier:
-    return "dialect type";
-  case hash_identifier:
-    return "dialect attribute";
-  case integer:
-    return "integer";
-  case floatliteral:
-    return "float";
-  case string:
-    return "string";
-  case l_paren:
-    return "'('";
-  case r_paren:
-    return "')'";
-  case l_square:
-    return "'['";
-  case r_square:
-    return "']'";
-  case l_brace:
-    return "'{'";
-  case r_brace:
-    return "'}'";
-  case less:
-    return "'<'";
-  case greater:
-    return "'>'";
-  case comma:
-    return "','";
-  case colon:
-    return "':'";
-  case equal:
-    return "'='";
-  case arrow:
-    return "'->'";
-  case question:
-    return "'?'";
-  case star:
-    return "'*'";
-  case minus:
-    return "'-'";
-  case plus:
-    return "'+'";
-  case dim_x:
-    return "'x'";
+    case eof:
+      return "end of file";
+    case error:
+      return "error";
+    case bare_identifier:
+      return "identifier";
+    case percent_identifier:
+      return "SSA value";
+    case caret_identifier:
+      return "block name";
+    case at_identifier:
+      return "symbol";
+    case exclamation_identifier:
+      return "dialect type";
+    case hash_identifier:
+      return "dialect attribute";
+    case integer:
+      return "integer";
+    case floatliteral:
+      return "float";
+    case string:
+      return "string";
+    case l_paren:
+      return "'('";
+    case r_paren:
+      return "')'";
+    case l_square:
+      return "'['";
+    case r_square:
+      return "']'";
+    case l_brace:
+      return "'{'";
+    case r_brace:
+      return "'}'";
+    case less:
+      return "'<'";
+    case greater:
+      return "'>'";
+    case comma:
+      return "','";
+    case colon:
+      return "':'";
+    case equal:
+      return "'='";
+    case arrow:
+      return "'->'";
+    case question:
+      return "'?'";
+    case star:
+      return "'*'";
+    case minus:
+      return "'-'";
+    case plus:
+      return "'+'";
+    case dim_x:
+      return "'x'";
   }
   return "token";
 }
@@ -198,10 +204,14 @@ const char *Token::getKindName(Kind kind) {
 //===----------------------------------------------------------------------===//
 
 Lexer::Lexer(StringRef buffer)
-    : bufferStart(buffer.data()), bufferEnd(buffer.data() + buffer.size()), cur(bufferStart),
+    : bufferStart(buffer.data()),
+      bufferEnd(buffer.data() + buffer.size()),
+      cur(bufferStart),
       lineStart(bufferStart) {}
 
-void Lexer::resetTo(const Token &tok) { resetInto(tok, tok.getLoc()); }
+void Lexer::resetTo(const Token &tok) {
+  resetInto(tok, tok.getLoc());
+}
 
 void Lexer::resetInto(const Token &tok, const char *ptr) {
   cur = ptr;
@@ -218,8 +228,7 @@ Token Lexer::makeError(const char *at, std::string message) {
   errorMessage = std::move(message);
   // Stay at the error: lexing again reports it again rather than running on.
   cur = at;
-  return Token(Token::error, StringRef(at, 0), line,
-               static_cast<uint32_t>(at - lineStart + 1));
+  return Token(Token::error, StringRef(at, 0), line, static_cast<uint32_t>(at - lineStart + 1));
 }
 
 void Lexer::skipWhitespaceAndComments() {
@@ -248,54 +257,54 @@ Token Lexer::lexImpl(bool dimensionMode) {
 
   char c = *cur++;
   switch (c) {
-  case '(':
-    return makeToken(Token::l_paren, start);
-  case ')':
-    return makeToken(Token::r_paren, start);
-  case '[':
-    return makeToken(Token::l_square, start);
-  case ']':
-    return makeToken(Token::r_square, start);
-  case '{':
-    return makeToken(Token::l_brace, start);
-  case '}':
-    return makeToken(Token::r_brace, start);
-  case '<':
-    return makeToken(Token::less, start);
-  case '>':
-    return makeToken(Token::greater, start);
-  case ',':
-    return makeToken(Token::comma, start);
-  case ':':
-    return makeToken(Token::colon, start);
-  case '=':
-    return makeToken(Token::equal, start);
-  case '?':
-    return makeToken(Token::question, start);
-  case '*':
-    return makeToken(Token::star, start);
-  case '+':
-    return makeToken(Token::plus, start);
-  case '-':
-    if (cur != bufferEnd && *cur == '>') {
-      ++cur;
-      return makeToken(Token::arrow, start);
-    }
-    return makeToken(Token::minus, start);
-  case '"':
-    return lexString(start);
-  case '%':
-    return lexPrefixed(start, Token::percent_identifier);
-  case '^':
-    return lexPrefixed(start, Token::caret_identifier);
-  case '!':
-    return lexPrefixed(start, Token::exclamation_identifier);
-  case '#':
-    return lexPrefixed(start, Token::hash_identifier);
-  case '@':
-    return lexAtIdentifier(start);
-  default:
-    break;
+    case '(':
+      return makeToken(Token::l_paren, start);
+    case ')':
+      return makeToken(Token::r_paren, start);
+    case '[':
+      return makeToken(Token::l_square, start);
+    case ']':
+      return makeToken(Token::r_square, start);
+    case '{':
+      return makeToken(Token::l_brace, start);
+    case '}':
+      return makeToken(Token::r_brace, start);
+    case '<':
+      return makeToken(Token::less, start);
+    case '>':
+      return makeToken(Token::greater, start);
+    case ',':
+      return makeToken(Token::comma, start);
+    case ':':
+      return makeToken(Token::colon, start);
+    case '=':
+      return makeToken(Token::equal, start);
+    case '?':
+      return makeToken(Token::question, start);
+    case '*':
+      return makeToken(Token::star, start);
+    case '+':
+      return makeToken(Token::plus, start);
+    case '-':
+      if (cur != bufferEnd && *cur == '>') {
+        ++cur;
+        return makeToken(Token::arrow, start);
+      }
+      return makeToken(Token::minus, start);
+    case '"':
+      return lexString(start);
+    case '%':
+      return lexPrefixed(start, Token::percent_identifier);
+    case '^':
+      return lexPrefixed(start, Token::caret_identifier);
+    case '!':
+      return lexPrefixed(start, Token::exclamation_identifier);
+    case '#':
+      return lexPrefixed(start, Token::hash_identifier);
+    case '@':
+      return lexAtIdentifier(start);
+    default:
+      break;
   }
   if (isDigit(c))
     return lexNumber(start, dimensionMode);

@@ -25,16 +25,16 @@ public:
     eof,
     error,
     // Identifiers; the spelling includes the sigil.
-    bare_identifier,        // foo, tosa.add, f32, x3xf32
-    percent_identifier,     // %0, %arg0
-    caret_identifier,       // ^bb0
-    at_identifier,          // @sym, @"quoted name"
-    exclamation_identifier, // !tosa.shape
-    hash_identifier,        // #tosa.nan_mode, #1
+    bare_identifier,         // foo, tosa.add, f32, x3xf32
+    percent_identifier,      // %0, %arg0
+    caret_identifier,        // ^bb0
+    at_identifier,           // @sym, @"quoted name"
+    exclamation_identifier,  // !tosa.shape
+    hash_identifier,         // #tosa.nan_mode, #1
     // Literals.
-    integer, // 42, 0x2A
-    floatliteral, // 1.5, 2., 1.0e-3
-    string,  // "text", spelling includes the quotes
+    integer,       // 42, 0x2A
+    floatliteral,  // 1.5, 2., 1.0e-3
+    string,        // "text", spelling includes the quotes
     // Punctuation.
     l_paren,
     r_paren,
@@ -63,13 +63,12 @@ public:
   Kind getKind() const { return kind; }
   bool is(Kind k) const { return kind == k; }
   bool isNot(Kind k) const { return kind != k; }
-  template <typename... Ks> bool isAny(Kind k, Ks... ks) const {
+  template <typename... Ks>
+  bool isAny(Kind k, Ks... ks) const {
     return kind == k || ((kind == ks) || ...);
   }
   /// A bare identifier spelled exactly `word`.
-  bool isKeyword(StringRef word) const {
-    return kind == bare_identifier && spelling == word;
-  }
+  bool isKeyword(StringRef word) const { return kind == bare_identifier && spelling == word; }
 
   StringRef getSpelling() const { return spelling; }
   const char *getLoc() const { return spelling.data(); }
@@ -167,6 +166,6 @@ bool isBareIdentifier(StringRef name);
 /// Writes `text` as a quoted string literal, escaping what the lexer needs.
 void appendQuotedString(std::string &out, StringRef text);
 
-} // namespace kova::detail
+}  // namespace kova::detail
 
-#endif // KOVA_PLATFORM_IR_LEXER_H
+#endif  // KOVA_PLATFORM_IR_LEXER_H

@@ -42,8 +42,9 @@ TEST(LexerTest, TokenTable) {
   const LexCase cases[] = {
       {"", "<eof>"},
       {"  // only a comment", "<eof>"},
-      {"foo tosa.add f8E4M3FN _x $", "identifier:foo identifier:tosa.add identifier:f8E4M3FN "
-                                     "identifier:_x <error 1:26 unexpected character '$'>"},
+      {"foo tosa.add f8E4M3FN _x $",
+       "identifier:foo identifier:tosa.add identifier:f8E4M3FN "
+       "identifier:_x <error 1:26 unexpected character '$'>"},
       {"%0 %arg1 %x.y ^bb0 @main @\"a b\"",
        "SSA value:%0 SSA value:%arg1 SSA value:%x.y block name:^bb0 symbol:@main "
        "symbol:@\"a b\" <eof>"},
@@ -53,10 +54,12 @@ TEST(LexerTest, TokenTable) {
       {"( ) [ ] { } < > , : = -> ? * - +",
        "'(':( ')':) '[':[ ']':] '{':{ '}':} '<':< '>':> ',':, ':':: '=':= '->':-> '?':? '*':* "
        "'-':- '+':+ <eof>"},
-      {"42 0x2A 0X7fc00000 0x 007", "integer:42 integer:0x2A integer:0X7fc00000 integer:0 "
-                                    "identifier:x integer:007 <eof>"},
-      {"1.5 2. 1.0e-3 1.0E+10 3.e5 1.0e", "float:1.5 float:2. float:1.0e-3 float:1.0E+10 "
-                                          "float:3.e5 float:1.0 identifier:e <eof>"},
+      {"42 0x2A 0X7fc00000 0x 007",
+       "integer:42 integer:0x2A integer:0X7fc00000 integer:0 "
+       "identifier:x integer:007 <eof>"},
+      {"1.5 2. 1.0e-3 1.0E+10 3.e5 1.0e",
+       "float:1.5 float:2. float:1.0e-3 float:1.0E+10 "
+       "float:3.e5 float:1.0 identifier:e <eof>"},
       {"-1.5 -7", "'-':- float:1.5 '-':- integer:7 <eof>"},
       // Outside dimension mode `2x3xf32` is an integer then an identifier; the
       // parser asks for dimension mode where sizes are expected.
@@ -202,8 +205,8 @@ TEST(LexerTest, HexDecoding) {
 }
 
 TEST(LexerTest, QuotingRoundTrips) {
-  const std::string texts[] = {"plain", "with \"quotes\" and \\", std::string("\0\x01\n\t\x7f\xff", 6),
-                               ""};
+  const std::string texts[] = {"plain", "with \"quotes\" and \\",
+                               std::string("\0\x01\n\t\x7f\xff", 6), ""};
   for (const std::string &text : texts) {
     std::string quoted;
     kova::detail::appendQuotedString(quoted, text);
@@ -219,4 +222,4 @@ TEST(LexerTest, QuotingRoundTrips) {
   EXPECT_FALSE(kova::detail::isBareIdentifier(""));
 }
 
-} // namespace
+}  // namespace
