@@ -42,7 +42,9 @@ constexpr SeverityKeyword severityKeywords[] = {
     {"remark", DiagnosticSeverity::Remark},
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 StringRef trimBlanks(StringRef text) {
   size_t begin = 0, end = text.size();
@@ -66,7 +68,7 @@ std::optional<FileLineColLoc> findFileLocation(Location loc) {
   return found;
 }
 
-} // namespace
+}  // namespace
 
 struct DiagnosticVerifier::Impl {
   KovaContext *context;
@@ -194,9 +196,8 @@ void DiagnosticVerifier::Impl::check(const Diagnostic &diag) {
   for (Expectation &expected : expectations) {
     if (expected.met || expected.severity != diag.getSeverity() || expected.text != text)
       continue;
-    bool sameLocation = expected.unknownLocation
-                            ? !fileLoc
-                            : inThisFile && fileLoc->getLine() == expected.line;
+    bool sameLocation =
+        expected.unknownLocation ? !fileLoc : inThisFile && fileLoc->getLine() == expected.line;
     if (sameLocation) {
       expected.met = true;
       return;

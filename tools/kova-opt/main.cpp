@@ -179,8 +179,8 @@ std::vector<InputCase> splitCases(StringRef text) {
     size_t lineEnd = text.find('\n', lineStart);
     size_t next = lineEnd == StringRef::npos ? text.size() : lineEnd + 1;
     ++lineNumber;
-    StringRef line = text.substr(lineStart, (lineEnd == StringRef::npos ? text.size() : lineEnd) -
-                                                lineStart);
+    StringRef line =
+        text.substr(lineStart, (lineEnd == StringRef::npos ? text.size() : lineEnd) - lineStart);
     if (isCaseSeparator(line)) {
       cases.push_back({text.substr(caseStart, lineStart - caseStart), caseLineOffset});
       caseStart = next;
@@ -193,8 +193,8 @@ std::vector<InputCase> splitCases(StringRef text) {
 }
 
 void registerDialects(DialectRegistry &registry) {
-  registry.insert<func::FuncDialect, arith::ArithDialect, tensor::TensorDialect,
-                  quant::QuantDialect>();
+  registry
+      .insert<func::FuncDialect, arith::ArithDialect, tensor::TensorDialect, quant::QuantDialect>();
 #ifdef KOVA_OPT_WITH_TOSA
   registry.insert<tosa::TosaDialect>();
 #endif
@@ -284,7 +284,7 @@ void printHelp(raw_ostream &os) {
   Pipeline::printHelp(os);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   DriverOptions options;

@@ -111,4 +111,4 @@ TEST_F(ArithTensorTest, CastBuilderAndAccessors) {
   EXPECT_TRUE(succeeded(verify(module->getOperation())));
 }
 
-} // namespace
+}  // namespace

@@ -43,12 +43,13 @@ protected:
 
 // Every form of comment, met by a diagnostic of its severity, line and text.
 TEST_F(DiagnosticVerifierTest, EveryFormIsMet) {
-  const char *text = "op0 // error: bad thing\n"            // line 1
-                     "// warning(+1): careful\n"            // line 2
-                     "op1\n"                                // line 3
-                     "op2 // remark: look\n"                // line 4
-                     "// note(-1): see here\n"              // line 5
-                     "// error(unknown): lost somewhere\n"; // line 6
+  const char *text =
+      "op0 // error: bad thing\n"             // line 1
+      "// warning(+1): careful\n"             // line 2
+      "op1\n"                                 // line 3
+      "op2 // remark: look\n"                 // line 4
+      "// note(-1): see here\n"               // line 5
+      "// error(unknown): lost somewhere\n";  // line 6
   auto [report, ok] = run(text, [&] {
     emitError(at(1, 1)) << "bad thing";
     emitWarning(at(3, 7)) << "careful";
@@ -65,17 +66,16 @@ TEST_F(DiagnosticVerifierTest, EveryFormIsMet) {
 // The text is the whole diagnostic text, except for one trailing line feed,
 // and the blanks around the comment's text do not count.
 TEST_F(DiagnosticVerifierTest, TextComparison) {
-  auto [report, ok] = run("op // error:   two words  \n", [&] {
-    emitError(at(1, 1)) << "two words\n";
-  });
+  auto [report, ok] =
+      run("op // error:   two words  \n", [&] { emitError(at(1, 1)) << "two words\n"; });
   EXPECT_EQ(report, "");
   EXPECT_TRUE(ok);
 
-  auto [prefixReport, prefixOk] = run("op // error: two\n", [&] {
-    emitError(at(1, 1)) << "two words";
-  });
-  EXPECT_EQ(prefixReport, "t.kir:1:1: error: unexpected error: two words\n"
-                          "t.kir:1:4: error: expected error \"two\" was not produced\n");
+  auto [prefixReport, prefixOk] =
+      run("op // error: two\n", [&] { emitError(at(1, 1)) << "two words"; });
+  EXPECT_EQ(prefixReport,
+            "t.kir:1:1: error: unexpected error: two words\n"
+            "t.kir:1:4: error: expected error \"two\" was not produced\n");
   EXPECT_FALSE(prefixOk);
 }
 
@@ -106,8 +106,7 @@ TEST_F(DiagnosticVerifierTest, MismatchesAreReported) {
       {"unknown location", oneError, [&] { emitError(UnknownLoc::get(&context)) << "boom"; },
        "error: unexpected error: boom\n"
        "t.kir:1:4: error: expected error \"boom\" was not produced\n"},
-      {"located for unknown", "// error(unknown): boom\n",
-       [&] { emitError(at(1, 1)) << "boom"; },
+      {"located for unknown", "// error(unknown): boom\n", [&] { emitError(at(1, 1)) << "boom"; },
        "t.kir:1:1: error: unexpected error: boom\n"
        "t.kir:1:1: error: expected error \"boom\" was not produced\n"},
       {"twice", oneError,
@@ -116,7 +115,8 @@ TEST_F(DiagnosticVerifierTest, MismatchesAreReported) {
          emitError(at(1, 1)) << "boom";
        },
        "t.kir:1:1: error: unexpected error: boom\n"},
-      {"unexpected note", "", [&] {
+      {"unexpected note", "",
+       [&] {
          InFlightDiagnostic diag = emitError(at(1, 1));
          diag << "boom";
          diag.attachNote(at(2, 3)) << "because";
@@ -146,14 +146,18 @@ TEST_F(DiagnosticVerifierTest, RepeatedExpectations) {
 
 // A part of a file keeps the whole file's line numbers.
 TEST_F(DiagnosticVerifierTest, LineOffset) {
-  auto [report, ok] = run("op // error: late\n// error(-1): also late\n", [&] {
-    emitError(at(11, 1)) << "late";
-    emitError(at(11, 1)) << "also late";
-  }, /*lineOffset=*/10);
+  auto [report, ok] = run(
+      "op // error: late\n// error(-1): also late\n",
+      [&] {
+        emitError(at(11, 1)) << "late";
+        emitError(at(11, 1)) << "also late";
+      },
+      /*lineOffset=*/10);
   EXPECT_EQ(report, "");
   EXPECT_TRUE(ok);
 
-  auto [missReport, missOk] = run("op // error: late\n", [] {}, /*lineOffset=*/10);
+  auto [missReport, missOk] = run(
+      "op // error: late\n", [] {}, /*lineOffset=*/10);
   EXPECT_EQ(missReport, "t.kir:11:4: error: expected error \"late\" was not produced\n");
   EXPECT_FALSE(missOk);
 }
@@ -188,4 +192,4 @@ TEST_F(DiagnosticVerifierTest, MalformedAndProse) {
   EXPECT_TRUE(ok);
 }
 
-} // namespace
+}  // namespace

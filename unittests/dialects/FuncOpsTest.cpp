@@ -50,7 +50,7 @@ TEST_F(FuncOpsTest, BuildFunctionWithBody) {
   EXPECT_TRUE(function.isDeclaration());
   EXPECT_EQ(function.getNumArguments(), 2u);
   EXPECT_EQ(function.getNumResults(), 1u);
-  EXPECT_FALSE(function.getArgument(0)); // no body yet
+  EXPECT_FALSE(function.getArgument(0));  // no body yet
   EXPECT_TRUE(function.getArguments().empty());
 
   Block *entry = function.addEntryBlock();
@@ -76,7 +76,7 @@ TEST_F(FuncOpsTest, FunctionTypeSettersLeaveTheBodyAlone) {
   FunctionType newType = builder.getFunctionType({i32}, {f32});
   function.setType(newType);
   EXPECT_EQ(function.getFunctionType(), newType);
-  function.setType(i32); // not a function type: ignored
+  function.setType(i32);  // not a function type: ignored
   EXPECT_EQ(function.getFunctionType(), newType);
 
   // Through the interface, as passes see functions.
@@ -94,8 +94,8 @@ TEST_F(FuncOpsTest, FunctionTypeSettersLeaveTheBodyAlone) {
 }
 
 TEST_F(FuncOpsTest, VisibilityAndSymbol) {
-  auto function = FuncOp::create(builder, builder.getUnknownLoc(), "decl",
-                                 builder.getFunctionType({}, {}));
+  auto function =
+      FuncOp::create(builder, builder.getUnknownLoc(), "decl", builder.getFunctionType({}, {}));
   EXPECT_TRUE(function.isPublic());
   EXPECT_FALSE(function.getSymVisibility());
   function.setPrivate();
@@ -105,8 +105,7 @@ TEST_F(FuncOpsTest, VisibilityAndSymbol) {
   EXPECT_FALSE(function.getOperation()->hasAttr("sym_visibility"));
 
   EXPECT_TRUE(ruda::isa<SymbolOpInterface>(function.getOperation()));
-  EXPECT_EQ(SymbolTable::lookupSymbolIn(module->getOperation(), "decl"),
-            function.getOperation());
+  EXPECT_EQ(SymbolTable::lookupSymbolIn(module->getOperation(), "decl"), function.getOperation());
   // A function is never trivially dead.
   EXPECT_FALSE(isOpTriviallyDead(function.getOperation()));
 }
@@ -152,4 +151,4 @@ TEST_F(FuncOpsTest, CallBuilders) {
   EXPECT_EQ(verifyErrors(), "'func.call' op 'missing' does not reference a valid function\n");
 }
 
-} // namespace
+}  // namespace

@@ -47,10 +47,16 @@ TEST_F(QuantTypesTest, DefaultStorageRanges) {
     int64_t min, max;
   };
   const Case cases[] = {
-      {true, 8, -128, 127},     {false, 8, 0, 255},   {true, 4, -8, 7},
-      {false, 4, 0, 15},        {true, 1, -1, 0},     {false, 1, 0, 1},
-      {true, 16, -32768, 32767}, {false, 16, 0, 65535},
-      {true, 32, -2147483648LL, 2147483647LL},        {false, 32, 0, 4294967295LL},
+      {true, 8, -128, 127},
+      {false, 8, 0, 255},
+      {true, 4, -8, 7},
+      {false, 4, 0, 15},
+      {true, 1, -1, 0},
+      {false, 1, 0, 1},
+      {true, 16, -32768, 32767},
+      {false, 16, 0, 65535},
+      {true, 32, -2147483648LL, 2147483647LL},
+      {false, 32, 0, 4294967295LL},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(QuantizedType::getDefaultMinimumForInteger(c.isSigned, c.width), c.min)
@@ -96,8 +102,7 @@ TEST_F(QuantTypesTest, UniformQueriesAndUniquing) {
 TEST_F(QuantTypesTest, PerAxisQueriesAndUniquing) {
   const double scales[] = {0.5, 0.25};
   const int64_t zeroPoints[] = {3, 0};
-  auto type =
-      UniformQuantizedPerAxisType::get(1, i(8), f32(), scales, zeroPoints, 1, -128, 127);
+  auto type = UniformQuantizedPerAxisType::get(1, i(8), f32(), scales, zeroPoints, 1, -128, 127);
   ASSERT_TRUE(type);
   EXPECT_TRUE(ruda::isa<QuantizedType>(Type(type)));
   EXPECT_FALSE(ruda::isa<UniformQuantizedType>(Type(type)));
@@ -109,8 +114,8 @@ TEST_F(QuantTypesTest, PerAxisQueriesAndUniquing) {
   const double otherScales[] = {0.5, 0.125};
   EXPECT_EQ(type,
             UniformQuantizedPerAxisType::get(1, i(8), f32(), scales, zeroPoints, 1, -128, 127));
-  EXPECT_NE(type, UniformQuantizedPerAxisType::get(1, i(8), f32(), otherScales, zeroPoints, 1,
-                                                   -128, 127));
+  EXPECT_NE(type, UniformQuantizedPerAxisType::get(1, i(8), f32(), otherScales, zeroPoints, 1, -128,
+                                                   127));
   EXPECT_NE(type,
             UniformQuantizedPerAxisType::get(1, i(8), f32(), scales, zeroPoints, 0, -128, 127));
 }
@@ -141,8 +146,8 @@ TEST_F(QuantTypesTest, InvariantMessages) {
   };
   for (const Case &c : cases) {
     std::string message = checkedError([&](auto emitError) {
-      return UniformQuantizedType::getChecked(emitError, c.flags, c.storage, c.expressed,
-                                              c.scale, 0, c.min, c.max);
+      return UniformQuantizedType::getChecked(emitError, c.flags, c.storage, c.expressed, c.scale,
+                                              0, c.min, c.max);
     });
     EXPECT_EQ(message, c.message);
   }
@@ -151,13 +156,13 @@ TEST_F(QuantTypesTest, InvariantMessages) {
   const int64_t zeroPoints[] = {0, 0};
   EXPECT_EQ(checkedError([&](auto emitError) {
               return UniformQuantizedPerAxisType::getChecked(
-                  emitError, 1, i(8), f32(), scales, ArrayRef<int64_t>(zeroPoints).take_front(1),
-                  0, -128, 127);
+                  emitError, 1, i(8), f32(), scales, ArrayRef<int64_t>(zeroPoints).take_front(1), 0,
+                  -128, 127);
             }),
             "illegal number of scales and zero points: 2, 1");
   EXPECT_EQ(checkedError([&](auto emitError) {
-              return UniformQuantizedPerAxisType::getChecked(emitError, 1, i(8), f32(), {}, {},
-                                                             0, -128, 127);
+              return UniformQuantizedPerAxisType::getChecked(emitError, 1, i(8), f32(), {}, {}, 0,
+                                                             -128, 127);
             }),
             "illegal number of scales and zero points: 0, 0");
   EXPECT_EQ(checkedError([&](auto emitError) {
@@ -183,4 +188,4 @@ TEST_F(QuantTypesTest, StorageAndExpressedCasts) {
   EXPECT_FALSE(QuantizedType::castToStorageType(f32()));
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,7 @@
 
 namespace ruda {
 class raw_ostream;
-} // namespace ruda
+}  // namespace ruda
 
 namespace kova {
 
@@ -37,8 +37,8 @@ public:
   /// line numbers), and handles the diagnostics of `context`. Malformed
   /// expectation comments are reported on `os` right away and make verify()
   /// fail.
-  DiagnosticVerifier(KovaContext *context, StringRef fileName, StringRef text,
-                     unsigned lineOffset, ruda::raw_ostream &os);
+  DiagnosticVerifier(KovaContext *context, StringRef fileName, StringRef text, unsigned lineOffset,
+                     ruda::raw_ostream &os);
   DiagnosticVerifier(KovaContext *context, StringRef fileName, StringRef text);
   ~DiagnosticVerifier() override;
 
@@ -53,6 +53,6 @@ private:
   std::shared_ptr<Impl> impl;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_DIAGNOSTICVERIFIER_H
+#endif  // KOVA_IR_DIAGNOSTICVERIFIER_H

@@ -30,7 +30,7 @@ struct FunctionOpInterfaceTraits {
                   [](Operation *op) -> Region & { return ConcreteOp(op).getFunctionBody(); }} {}
   };
 };
-} // namespace detail
+}  // namespace detail
 
 class KOVA_EXPORT FunctionOpInterface
     : public OpInterface<FunctionOpInterface, detail::FunctionOpInterfaceTraits> {
@@ -80,10 +80,10 @@ namespace function_interface_impl {
 /// body or its entry-block arguments. A type that is not a function type is
 /// ignored.
 KOVA_EXPORT void setFunctionType(FunctionOpInterface op, Type newType);
-} // namespace function_interface_impl
+}  // namespace function_interface_impl
 
-} // namespace kova
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::FunctionOpInterface)
 
-#endif // KOVA_IR_FUNCTIONINTERFACES_H
+#endif  // KOVA_IR_FUNCTIONINTERFACES_H

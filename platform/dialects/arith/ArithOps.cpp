@@ -59,4 +59,6 @@ LogicalResult ConstantOp::verify() {
   return success();
 }
 
-OpFoldResult ConstantOp::fold(FoldAdaptor) { return getValueAttr(); }
+OpFoldResult ConstantOp::fold(FoldAdaptor) {
+  return getValueAttr();
+}

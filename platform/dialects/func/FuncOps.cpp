@@ -62,8 +62,8 @@ void FuncOp::setSymName(StringRef name) {
 }
 
 std::optional<StringRef> FuncOp::getSymVisibility() {
-  if (auto visibility = getOperation()->getAttrOfType<StringAttr>(
-          SymbolTable::getVisibilityAttrName()))
+  if (auto visibility =
+          getOperation()->getAttrOfType<StringAttr>(SymbolTable::getVisibilityAttrName()))
     return visibility.getValue();
   return std::nullopt;
 }

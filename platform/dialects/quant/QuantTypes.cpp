@@ -40,15 +40,18 @@ bool equalBits(ArrayRef<double> a, ArrayRef<double> b) {
   return a.size() == b.size() &&
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
-} // namespace
+}  // namespace
 
 namespace kova::quant::detail {
 
 struct QuantizedTypeStorage : public TypeStorage {
   QuantizedTypeStorage(unsigned flags, Type storageType, Type expressedType, int64_t storageTypeMin,
                        int64_t storageTypeMax)
-      : flags(flags), storageType(storageType), expressedType(expressedType),
-        storageTypeMin(storageTypeMin), storageTypeMax(storageTypeMax) {}
+      : flags(flags),
+        storageType(storageType),
+        expressedType(expressedType),
+        storageTypeMin(storageTypeMin),
+        storageTypeMax(storageTypeMax) {}
   unsigned flags;
   Type storageType;
   Type expressedType;
@@ -69,11 +72,12 @@ struct UniformQuantizedTypeStorage : public QuantizedTypeStorage {
   UniformQuantizedTypeStorage(const KeyTy &key)
       : QuantizedTypeStorage(key.flags, key.storageType, key.expressedType, key.storageTypeMin,
                              key.storageTypeMax),
-        scale(key.scale), zeroPoint(key.zeroPoint) {}
+        scale(key.scale),
+        zeroPoint(key.zeroPoint) {}
   static KeyTy getKey(unsigned flags, Type storageType, Type expressedType, double scale,
                       int64_t zeroPoint, int64_t storageTypeMin, int64_t storageTypeMax) {
-    return KeyTy{flags, storageType, expressedType, scale, zeroPoint, storageTypeMin,
-                 storageTypeMax};
+    return KeyTy{flags,     storageType,    expressedType, scale,
+                 zeroPoint, storageTypeMin, storageTypeMax};
   }
   bool operator==(const KeyTy &key) const {
     return flags == key.flags && storageType == key.storageType &&
@@ -108,11 +112,12 @@ struct UniformQuantizedPerAxisTypeStorage : public QuantizedTypeStorage {
                                      ArrayRef<int64_t> zeroPoints)
       : QuantizedTypeStorage(key.flags, key.storageType, key.expressedType, key.storageTypeMin,
                              key.storageTypeMax),
-        scales(scales), zeroPoints(zeroPoints), quantizedDimension(key.quantizedDimension) {}
-  static KeyTy getKey(unsigned flags, Type storageType, Type expressedType,
-                      ArrayRef<double> scales, ArrayRef<int64_t> zeroPoints,
-                      int32_t quantizedDimension, int64_t storageTypeMin,
-                      int64_t storageTypeMax) {
+        scales(scales),
+        zeroPoints(zeroPoints),
+        quantizedDimension(key.quantizedDimension) {}
+  static KeyTy getKey(unsigned flags, Type storageType, Type expressedType, ArrayRef<double> scales,
+                      ArrayRef<int64_t> zeroPoints, int32_t quantizedDimension,
+                      int64_t storageTypeMin, int64_t storageTypeMax) {
     return KeyTy{flags,      storageType,        expressedType,  scales,
                  zeroPoints, quantizedDimension, storageTypeMin, storageTypeMax};
   }
@@ -127,8 +132,8 @@ struct UniformQuantizedPerAxisTypeStorage : public QuantizedTypeStorage {
                               hashDoubles(key.scales), hashIntegers(key.zeroPoints),
                               key.quantizedDimension, key.storageTypeMin, key.storageTypeMax);
   }
-  static UniformQuantizedPerAxisTypeStorage *
-  construct(StorageUniquer::StorageAllocator &allocator, const KeyTy &key) {
+  static UniformQuantizedPerAxisTypeStorage *construct(StorageUniquer::StorageAllocator &allocator,
+                                                       const KeyTy &key) {
     ArrayRef<double> scales = allocator.copyInto(key.scales);
     ArrayRef<int64_t> zeroPoints = allocator.copyInto(key.zeroPoints);
     return new (allocator.allocate<UniformQuantizedPerAxisTypeStorage>())
@@ -139,7 +144,7 @@ struct UniformQuantizedPerAxisTypeStorage : public QuantizedTypeStorage {
   int32_t quantizedDimension;
 };
 
-} // namespace kova::quant::detail
+}  // namespace kova::quant::detail
 
 //===----------------------------------------------------------------------===//
 // QuantizedType
@@ -153,21 +158,29 @@ const quant::detail::QuantizedTypeStorage *QuantizedType::getQuantizedImpl() con
   return static_cast<const quant::detail::QuantizedTypeStorage *>(getImpl());
 }
 
-unsigned QuantizedType::getFlags() const { return getQuantizedImpl()->flags; }
+unsigned QuantizedType::getFlags() const {
+  return getQuantizedImpl()->flags;
+}
 
 IntegerType QuantizedType::getStorageType() const {
   return ruda::cast<IntegerType>(getQuantizedImpl()->storageType);
 }
 
-Type QuantizedType::getExpressedType() const { return getQuantizedImpl()->expressedType; }
+Type QuantizedType::getExpressedType() const {
+  return getQuantizedImpl()->expressedType;
+}
 
 unsigned QuantizedType::getStorageTypeIntegralWidth() const {
   return getStorageType().getWidth();
 }
 
-int64_t QuantizedType::getStorageTypeMin() const { return getQuantizedImpl()->storageTypeMin; }
+int64_t QuantizedType::getStorageTypeMin() const {
+  return getQuantizedImpl()->storageTypeMin;
+}
 
-int64_t QuantizedType::getStorageTypeMax() const { return getQuantizedImpl()->storageTypeMax; }
+int64_t QuantizedType::getStorageTypeMax() const {
+  return getQuantizedImpl()->storageTypeMax;
+}
 
 bool QuantizedType::hasStorageTypeBounds() const {
   unsigned width = getStorageTypeIntegralWidth();
@@ -230,8 +243,7 @@ static LogicalResult verifyQuantizedType(ruda::function_ref<InFlightDiagnostic()
   return success();
 }
 
-static LogicalResult verifyScale(ruda::function_ref<InFlightDiagnostic()> emitError,
-                                 double scale) {
+static LogicalResult verifyScale(ruda::function_ref<InFlightDiagnostic()> emitError, double scale) {
   if (!(scale > 0.0) || !std::isfinite(scale))
     return emitError() << "illegal scale: " << scale;
   return success();
@@ -241,10 +253,9 @@ static LogicalResult verifyScale(ruda::function_ref<InFlightDiagnostic()> emitEr
 // UniformQuantizedType
 //===----------------------------------------------------------------------===//
 
-UniformQuantizedType UniformQuantizedType::get(unsigned flags, Type storageType,
-                                               Type expressedType, double scale,
-                                               int64_t zeroPoint, int64_t storageTypeMin,
-                                               int64_t storageTypeMax) {
+UniformQuantizedType UniformQuantizedType::get(unsigned flags, Type storageType, Type expressedType,
+                                               double scale, int64_t zeroPoint,
+                                               int64_t storageTypeMin, int64_t storageTypeMax) {
   return Base::get(storageType.getContext(), flags, storageType, expressedType, scale, zeroPoint,
                    storageTypeMin, storageTypeMax);
 }
@@ -269,21 +280,24 @@ LogicalResult UniformQuantizedType::verifyInvariants(
   return verifyScale(emitError, scale);
 }
 
-double UniformQuantizedType::getScale() const { return getImpl()->scale; }
+double UniformQuantizedType::getScale() const {
+  return getImpl()->scale;
+}
 
-int64_t UniformQuantizedType::getZeroPoint() const { return getImpl()->zeroPoint; }
+int64_t UniformQuantizedType::getZeroPoint() const {
+  return getImpl()->zeroPoint;
+}
 
 //===----------------------------------------------------------------------===//
 // UniformQuantizedPerAxisType
 //===----------------------------------------------------------------------===//
 
-UniformQuantizedPerAxisType
-UniformQuantizedPerAxisType::get(unsigned flags, Type storageType, Type expressedType,
-                                 ArrayRef<double> scales, ArrayRef<int64_t> zeroPoints,
-                                 int32_t quantizedDimension, int64_t storageTypeMin,
-                                 int64_t storageTypeMax) {
-  return Base::get(storageType.getContext(), flags, storageType, expressedType, scales,
-                   zeroPoints, quantizedDimension, storageTypeMin, storageTypeMax);
+UniformQuantizedPerAxisType UniformQuantizedPerAxisType::get(
+    unsigned flags, Type storageType, Type expressedType, ArrayRef<double> scales,
+    ArrayRef<int64_t> zeroPoints, int32_t quantizedDimension, int64_t storageTypeMin,
+    int64_t storageTypeMax) {
+  return Base::get(storageType.getContext(), flags, storageType, expressedType, scales, zeroPoints,
+                   quantizedDimension, storageTypeMin, storageTypeMax);
 }
 
 UniformQuantizedPerAxisType UniformQuantizedPerAxisType::getChecked(
@@ -315,7 +329,9 @@ LogicalResult UniformQuantizedPerAxisType::verifyInvariants(
   return success();
 }
 
-ArrayRef<double> UniformQuantizedPerAxisType::getScales() const { return getImpl()->scales; }
+ArrayRef<double> UniformQuantizedPerAxisType::getScales() const {
+  return getImpl()->scales;
+}
 
 ArrayRef<int64_t> UniformQuantizedPerAxisType::getZeroPoints() const {
   return getImpl()->zeroPoints;
@@ -441,8 +457,7 @@ void QuantDialect::printType(Type type, DialectAsmPrinter &printer) const {
   printer << "uniform<" << (quantized.isSigned() ? 'i' : 'u')
           << quantized.getStorageTypeIntegralWidth();
   if (quantized.hasStorageTypeBounds())
-    printer << '<' << quantized.getStorageTypeMin() << ':' << quantized.getStorageTypeMax()
-            << '>';
+    printer << '<' << quantized.getStorageTypeMin() << ':' << quantized.getStorageTypeMax() << '>';
   printer << ':';
   printer.printType(quantized.getExpressedType());
   if (auto uniform = ruda::dyn_cast<UniformQuantizedType>(type)) {

@@ -25,9 +25,8 @@ public:
                                  Location loc) override;
 };
 
-class KOVA_EXPORT ConstantOp
-    : public Op<ConstantOp, OpTrait::ZeroOperands, OpTrait::OneResult, OpTrait::ZeroRegions,
-                OpTrait::ConstantLike, Pure> {
+class KOVA_EXPORT ConstantOp : public Op<ConstantOp, OpTrait::ZeroOperands, OpTrait::OneResult,
+                                         OpTrait::ZeroRegions, OpTrait::ConstantLike, Pure> {
 public:
   using Op::Op;
   static constexpr StringRef getOperationName() { return "arith.constant"; }
@@ -49,9 +48,9 @@ public:
   OpFoldResult fold(FoldAdaptor adaptor);
 };
 
-} // namespace kova::arith
+}  // namespace kova::arith
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::arith::ArithDialect)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::arith::ConstantOp)
 
-#endif // KOVA_DIALECT_ARITH_ARITHOPS_H
+#endif  // KOVA_DIALECT_ARITH_ARITHOPS_H

@@ -24,7 +24,7 @@
 namespace kova {
 class OpAsmParser;
 class OpAsmPrinter;
-} // namespace kova
+}  // namespace kova
 
 namespace kova::func {
 
@@ -35,10 +35,9 @@ public:
   static constexpr StringRef getDialectNamespace() { return "func"; }
 };
 
-class KOVA_EXPORT FuncOp
-    : public Op<FuncOp, OpTrait::ZeroOperands, OpTrait::ZeroResults, OpTrait::OneRegion,
-                OpTrait::IsIsolatedFromAbove, SymbolOpInterface::Trait,
-                FunctionOpInterface::Trait> {
+class KOVA_EXPORT FuncOp : public Op<FuncOp, OpTrait::ZeroOperands, OpTrait::ZeroResults,
+                                     OpTrait::OneRegion, OpTrait::IsIsolatedFromAbove,
+                                     SymbolOpInterface::Trait, FunctionOpInterface::Trait> {
 public:
   using Op::Op;
   static constexpr StringRef getOperationName() { return "func.func"; }
@@ -123,8 +122,7 @@ public:
 };
 
 class KOVA_EXPORT CallOp
-    : public Op<CallOp, OpTrait::VariadicOperands, OpTrait::VariadicResults,
-                OpTrait::ZeroRegions> {
+    : public Op<CallOp, OpTrait::VariadicOperands, OpTrait::VariadicResults, OpTrait::ZeroRegions> {
 public:
   using Op::Op;
   static constexpr StringRef getOperationName() { return "func.call"; }
@@ -133,8 +131,8 @@ public:
   /// A call of `callee` with its result types.
   static void build(OpBuilder &builder, OperationState &state, FuncOp callee,
                     ValueRange operands = {});
-  static void build(OpBuilder &builder, OperationState &state, StringRef callee,
-                    TypeRange results, ValueRange operands = {});
+  static void build(OpBuilder &builder, OperationState &state, StringRef callee, TypeRange results,
+                    ValueRange operands = {});
   static void build(OpBuilder &builder, OperationState &state, FlatSymbolRefAttr callee,
                     TypeRange results, ValueRange operands = {});
 
@@ -152,11 +150,11 @@ public:
   LogicalResult verify();
 };
 
-} // namespace kova::func
+}  // namespace kova::func
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::func::FuncDialect)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::func::FuncOp)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::func::ReturnOp)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::func::CallOp)
 
-#endif // KOVA_DIALECT_FUNC_FUNCOPS_H
+#endif  // KOVA_DIALECT_FUNC_FUNCOPS_H

@@ -25,7 +25,7 @@ namespace detail {
 struct QuantizedTypeStorage;
 struct UniformQuantizedTypeStorage;
 struct UniformQuantizedPerAxisTypeStorage;
-} // namespace detail
+}  // namespace detail
 
 class KOVA_EXPORT QuantDialect : public Dialect {
 public:
@@ -43,7 +43,7 @@ enum FlagValue : unsigned {
   /// Storage values are signed (`i8`); otherwise unsigned (`u8`).
   Signed = 1,
 };
-} // namespace QuantizationFlags
+}  // namespace QuantizationFlags
 
 /// The base of the quantized types: `isa<QuantizedType>(type)` is true for
 /// every kind.
@@ -123,11 +123,12 @@ public:
                                          ArrayRef<double> scales, ArrayRef<int64_t> zeroPoints,
                                          int32_t quantizedDimension, int64_t storageTypeMin,
                                          int64_t storageTypeMax);
-  static UniformQuantizedPerAxisType
-  getChecked(ruda::function_ref<InFlightDiagnostic()> emitError, unsigned flags,
-             Type storageType, Type expressedType, ArrayRef<double> scales,
-             ArrayRef<int64_t> zeroPoints, int32_t quantizedDimension, int64_t storageTypeMin,
-             int64_t storageTypeMax);
+  static UniformQuantizedPerAxisType getChecked(ruda::function_ref<InFlightDiagnostic()> emitError,
+                                                unsigned flags, Type storageType,
+                                                Type expressedType, ArrayRef<double> scales,
+                                                ArrayRef<int64_t> zeroPoints,
+                                                int32_t quantizedDimension, int64_t storageTypeMin,
+                                                int64_t storageTypeMax);
   /// As for UniformQuantizedType, plus: as many zero points as scales, at
   /// least one, and a non-negative dimension.
   static LogicalResult verifyInvariants(ruda::function_ref<InFlightDiagnostic()> emitError,
@@ -141,10 +142,10 @@ public:
   int32_t getQuantizedDimension() const;
 };
 
-} // namespace kova::quant
+}  // namespace kova::quant
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::quant::QuantDialect)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::quant::UniformQuantizedType)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::quant::UniformQuantizedPerAxisType)
 
-#endif // KOVA_DIALECT_QUANT_QUANTTYPES_H
+#endif  // KOVA_DIALECT_QUANT_QUANTTYPES_H

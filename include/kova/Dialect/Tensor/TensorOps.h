@@ -41,9 +41,9 @@ public:
   LogicalResult verify();
 };
 
-} // namespace kova::tensor
+}  // namespace kova::tensor
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tensor::TensorDialect)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tensor::CastOp)
 
-#endif // KOVA_DIALECT_TENSOR_TENSOROPS_H
+#endif  // KOVA_DIALECT_TENSOR_TENSOROPS_H
