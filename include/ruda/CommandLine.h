@@ -68,6 +68,26 @@ ValuesClass values(Opts... options) {
 }
 
 //===----------------------------------------------------------------------===//
+// Option modifiers
+//===----------------------------------------------------------------------===//
+
+/// The description of an option: `cl::desc("Run quickly")`.
+struct desc {
+  explicit desc(StringRef description) : description(description) {}
+  StringRef description;
+};
+
+/// The initial value of an option: `cl::init(false)`.
+template <typename T>
+struct initializer {
+  T value;
+};
+template <typename T>
+initializer<std::decay_t<T>> init(const T &value) {
+  return initializer<std::decay_t<T>>{value};
+}
+
+//===----------------------------------------------------------------------===//
 // Parsers. Each has `bool parse(argName, text, T &out, std::string &error)`
 // (true on error, with `error` set) and `void print(raw_ostream &, const T &)`.
 //===----------------------------------------------------------------------===//

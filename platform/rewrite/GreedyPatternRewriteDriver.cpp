@@ -1,0 +1,246 @@
+// The greedy rewrite driver: worklist sweeps over a region that erase dead
+// operations, fold, and apply patterns until a sweep changes nothing.
+#include "kova/Transforms/GreedyPatternRewriteDriver.h"
+
+#include "kova/IR/SideEffectInterfaces.h"
+#include "kova/Transforms/FoldUtils.h"
+
+#include <vector>
+
+namespace kova {
+
+namespace {
+
+/// A first-in first-out list of operations without duplicates, from which
+/// erased operations can be removed in constant time.
+class Worklist {
+public:
+  void push(Operation *op) {
+    auto [it, inserted] = positions.try_emplace(op, list.size());
+    if (inserted)
+      list.push_back(op);
+  }
+  /// The next operation, or null when the list is empty.
+  Operation *pop() {
+    while (head < list.size()) {
+      Operation *op = list[head++];
+      if (op) {
+        positions.erase(op);
+        return op;
+      }
+    }
+    list.clear();
+    head = 0;
+    return nullptr;
+  }
+  void remove(Operation *op) {
+    auto it = positions.find(op);
+    if (it == positions.end())
+      return;
+    list[it->getSecond()] = nullptr;
+    positions.erase(op);
+  }
+  void clear() {
+    list.clear();
+    positions.clear();
+    head = 0;
+  }
+
+private:
+  std::vector<Operation *> list;
+  size_t head = 0;
+  ruda::DenseMap<Operation *, size_t> positions;
+};
+
+class GreedyPatternRewriteDriver : public RewriterBase::Listener {
+public:
+  GreedyPatternRewriteDriver(KovaContext *context, const FrozenRewritePatternSet &patterns,
+                             const GreedyRewriteConfig &config)
+      : patterns(patterns), config(config), rewriter(context, this) {
+    userListener = config.listener;
+    if (!userListener)
+      userListener = RewriterBase::Listener::getIfRewriteListener(context->getRewriteListener());
+  }
+
+  /// Runs the sweeps over `region`; `changed` tells whether anything
+  /// changed. Fails when the run did not converge.
+  LogicalResult run(Region &region, bool &changed);
+
+private:
+  /// One operation taken from the worklist; returns whether it changed
+  /// the IR.
+  bool processOperation(Operation *op);
+  bool applyPatterns(Operation *op);
+
+  // Listener hooks: keep the worklist in step with the IR and pass every
+  // notice on to the user's listener.
+  void notifyOperationInserted(Operation *op, InsertPoint previous) override;
+  void notifyBlockInserted(Block *block, Region *previous, Region::iterator previousIt) override;
+  void notifyBlockErased(Block *block) override;
+  void notifyOperationModified(Operation *op) override;
+  void notifyOperationReplaced(Operation *op, ValueRange replacement) override;
+  void notifyOperationErased(Operation *op) override;
+  void notifyMatchFailure(Location loc,
+                          ruda::function_ref<void(Diagnostic &)> reasonCallback) override;
+
+  const FrozenRewritePatternSet &patterns;
+  const GreedyRewriteConfig &config;
+  RewriterBase::Listener *userListener = nullptr;
+  PatternRewriter rewriter;
+  Worklist worklist;
+
+  /// While a pattern runs: the operations it created, oldest first (null
+  /// where one has been erased since).
+  bool trackingCreated = false;
+  ruda::SmallVector<Operation *, 8> created;
+  /// While a declining pattern's leftovers are erased: the erasures do not
+  /// feed the worklist.
+  bool cleaningUp = false;
+};
+
+LogicalResult GreedyPatternRewriteDriver::run(Region &region, bool &changed) {
+  changed = false;
+  int64_t maxIterations = config.maxIterations < 1 ? 1 : config.maxIterations;
+  for (int64_t iteration = 1;; ++iteration) {
+    worklist.clear();
+    region.walk<WalkOrder::PreOrder>([&](Operation *op) { worklist.push(op); });
+    bool sweepChanged = false;
+    while (Operation *op = worklist.pop())
+      sweepChanged |= processOperation(op);
+    if (!sweepChanged)
+      return success();
+    changed = true;
+    if (iteration >= maxIterations)
+      return failure();
+  }
+}
+
+bool GreedyPatternRewriteDriver::processOperation(Operation *op) {
+  if (isOpTriviallyDead(op)) {
+    rewriter.eraseOp(op);
+    return true;
+  }
+  bool inPlace = false;
+  if (succeeded(detail::foldOperationOnce(op, rewriter, inPlace)))
+    return true;
+  return applyPatterns(op);
+}
+
+bool GreedyPatternRewriteDriver::applyPatterns(Operation *op) {
+  ArrayRef<const RewritePattern *> specific = patterns.getOpSpecificPatterns(op->getName());
+  ArrayRef<const RewritePattern *> anyOp = patterns.getMatchAnyOpPatterns();
+  size_t i = 0, j = 0;
+  while (i < specific.size() || j < anyOp.size()) {
+    // Merge the two benefit-ordered lists; a pattern for the operation's
+    // own name goes first among equals.
+    const RewritePattern *pattern;
+    if (j == anyOp.size() ||
+        (i < specific.size() && !(anyOp[j]->getBenefit() > specific[i]->getBenefit())))
+      pattern = specific[i++];
+    else
+      pattern = anyOp[j++];
+
+    rewriter.setInsertionPoint(op);
+    created.clear();
+    trackingCreated = true;
+    LogicalResult result = pattern->matchAndRewrite(op, rewriter);
+    trackingCreated = false;
+    if (succeeded(result)) {
+      created.clear();
+      return true;
+    }
+    // A declining pattern's operations have no uses; newer ones may use
+    // older ones, so the newest go first.
+    cleaningUp = true;
+    for (Operation *leftover : ruda::reverse(created))
+      if (leftover && leftover->use_empty())
+        rewriter.eraseOp(leftover);
+    cleaningUp = false;
+    created.clear();
+  }
+  return false;
+}
+
+void GreedyPatternRewriteDriver::notifyOperationInserted(Operation *op, InsertPoint previous) {
+  if (userListener)
+    userListener->notifyOperationInserted(op, previous);
+  if (trackingCreated && !previous.isSet())
+    created.push_back(op);
+  worklist.push(op);
+}
+
+void GreedyPatternRewriteDriver::notifyBlockInserted(Block *block, Region *previous,
+                                                     Region::iterator previousIt) {
+  if (userListener)
+    userListener->notifyBlockInserted(block, previous, previousIt);
+}
+
+void GreedyPatternRewriteDriver::notifyBlockErased(Block *block) {
+  if (userListener)
+    userListener->notifyBlockErased(block);
+}
+
+void GreedyPatternRewriteDriver::notifyOperationModified(Operation *op) {
+  if (userListener)
+    userListener->notifyOperationModified(op);
+}
+
+void GreedyPatternRewriteDriver::notifyOperationReplaced(Operation *op, ValueRange replacement) {
+  if (userListener)
+    userListener->notifyOperationReplaced(op, replacement);
+  for (Value result : op->getResults())
+    for (Operation *user : result.getUsers())
+      worklist.push(user);
+}
+
+void GreedyPatternRewriteDriver::notifyOperationErased(Operation *op) {
+  if (userListener)
+    userListener->notifyOperationErased(op);
+  worklist.remove(op);
+  if (trackingCreated || cleaningUp)
+    for (Operation *&entry : created)
+      if (entry == op)
+        entry = nullptr;
+  if (cleaningUp)
+    return;
+  // Erasing an operation may leave the producers of its operands dead.
+  for (Value operand : op->getOperands())
+    if (Operation *def = operand ? operand.getDefiningOp() : nullptr)
+      worklist.push(def);
+}
+
+void GreedyPatternRewriteDriver::notifyMatchFailure(
+    Location loc, ruda::function_ref<void(Diagnostic &)> reasonCallback) {
+  if (userListener)
+    userListener->notifyMatchFailure(loc, reasonCallback);
+}
+
+} // namespace
+
+LogicalResult applyPatternsGreedily(Region &region, const FrozenRewritePatternSet &patterns,
+                                    GreedyRewriteConfig config, bool *changed) {
+  KovaContext *context = region.getContext();
+  GreedyPatternRewriteDriver driver(context, patterns, config);
+  bool anyChange = false;
+  LogicalResult result = driver.run(region, anyChange);
+  if (changed)
+    *changed = anyChange;
+  return result;
+}
+
+LogicalResult applyPatternsGreedily(Operation *op, const FrozenRewritePatternSet &patterns,
+                                    GreedyRewriteConfig config, bool *changed) {
+  bool anyChange = false;
+  bool converged = true;
+  for (Region &region : op->getRegions()) {
+    bool regionChanged = false;
+    if (failed(applyPatternsGreedily(region, patterns, config, &regionChanged)))
+      converged = false;
+    anyChange |= regionChanged;
+  }
+  if (changed)
+    *changed = anyChange;
+  return success(converged);
+}
+
+} // namespace kova
