@@ -33,6 +33,11 @@ TosaDialect::TosaDialect(KovaContext *context)
   addTypes<shapeType, mxint8Type>();
   addAttributes<RoundingModeAttr, NanPropagationModeAttr, ResizeModeAttr, BlockSizeAttr,
                 TargetEnvAttr>();
+  for (unsigned op = 0; op < detail::numOps; ++op) {
+    const OpSchema &schema = detail::getSchema(op);
+    for (size_t i = 0; i < schema.attrs.size(); ++i)
+      attrNames[op][i] = StringAttr::get(context, schema.attrs[i].name);
+  }
 }
 
 TosaDialect::~TosaDialect() = default;

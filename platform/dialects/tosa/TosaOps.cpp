@@ -62,7 +62,9 @@ bool kova::tosa::detail::attrMatchesKind(Attribute attr, AttrKind kind) {
   case AttrKind::IntOrFloat:
     return ruda::isa<IntegerAttr, FloatAttr>(attr);
   case AttrKind::Elements:
-    return ruda::isa<ElementsAttr>(attr);
+    // The common classes first: the interface lookup is slower.
+    return ruda::isa<DenseElementsAttr, DenseResourceElementsAttr>(attr) ||
+           ruda::isa<ElementsAttr>(attr);
   case AttrKind::ShapeElements: {
     auto values = ruda::dyn_cast<DenseIntElementsAttr>(attr);
     return values && values.getType().getRank() == 1 && values.getElementType().isIndex();
@@ -100,43 +102,51 @@ std::string counted(unsigned count, StringRef noun) {
 }
 
 /// Counts of one kind of value (operands or results) against their groups.
-LogicalResult verifyGroups(Operation *op, std::span<const GroupSpec> groups, unsigned count,
-                           StringRef noun) {
-  unsigned fixed = 0;
-  const GroupSpec *variadic = nullptr;
-  for (const GroupSpec &group : groups) {
-    if (group.variadic)
-      variadic = &group;
-    else
-      ++fixed;
-  }
-  if (!variadic) {
-    if (count != fixed)
-      return op->emitOpError() << "expected " << counted(fixed, noun) << ", but found " << count;
+LogicalResult verifyGroups(Operation *op, std::span<const GroupSpec> groups, GroupCounts counts,
+                           unsigned count, StringRef noun) {
+  if (counts.variadic < 0) {
+    if (count != counts.fixed)
+      return op->emitOpError() << "expected " << counted(counts.fixed, noun) << ", but found "
+                               << count;
     return success();
   }
-  if (count < fixed)
-    return op->emitOpError() << "expected at least " << counted(fixed, noun) << ", but found "
-                             << count;
-  if (count - fixed < variadic->minSize)
-    return op->emitOpError() << noun << " group '" << variadic->name << "' expected at least "
-                             << counted(variadic->minSize, "value") << ", but found "
-                             << count - fixed;
+  const GroupSpec &variadic = groups[size_t(counts.variadic)];
+  if (count < counts.fixed)
+    return op->emitOpError() << "expected at least " << counted(counts.fixed, noun)
+                             << ", but found " << count;
+  if (count - counts.fixed < variadic.minSize)
+    return op->emitOpError() << noun << " group '" << variadic.name << "' expected at least "
+                             << counted(variadic.minSize, "value") << ", but found "
+                             << count - counts.fixed;
   return success();
 }
 
 } // namespace
 
-LogicalResult kova::tosa::detail::verifySchema(Operation *op, const OpSchema &schema) {
-  if (failed(verifyGroups(op, schema.operands, op->getNumOperands(), "operand")) ||
-      failed(verifyGroups(op, schema.results, op->getNumResults(), "result")))
+LogicalResult kova::tosa::detail::verifySchema(Operation *op, const OpSchema &schema,
+                                               FoundAttrs &found) {
+  if (failed(verifyGroups(op, schema.operands, schema.operandCounts, op->getNumOperands(),
+                          "operand")) ||
+      failed(verifyGroups(op, schema.results, schema.resultCounts, op->getNumResults(),
+                          "result")))
     return failure();
   if (op->getNumRegions() != schema.regions.size())
     return op->emitOpError() << "expected " << counted(unsigned(schema.regions.size()), "region")
                              << ", but found " << op->getNumRegions();
-  DictionaryAttr inherent = op->getInherentAttrDictionary();
-  for (const AttrSpec &spec : schema.attrs) {
-    Attribute attr = inherent.get(spec.name);
+
+  // The operation keeps its inherent attributes sorted by name; walk them
+  // alongside the schema's attributes in name order, comparing names by
+  // identity (a registered operation's inherent names are the schema's).
+  ArrayRef<NamedAttribute> present = op->getInherentAttrDictionary().getValue();
+  ArrayRef<StringAttr> names =
+      static_cast<const TosaDialect *>(op->getDialect())->getAttrNames(schema.index);
+  size_t next = 0;
+  for (size_t i = 0; i < schema.attrs.size(); ++i) {
+    unsigned index = schema.attrsByName[i];
+    const AttrSpec &spec = schema.attrs[index];
+    Attribute attr;
+    if (next < present.size() && present[next].getName() == names[index])
+      attr = present[next++].getValue();
     if (!attr) {
       if (spec.presence == AttrPresence::Required)
         return op->emitOpError() << "requires attribute '" << spec.name << "'";
@@ -145,6 +155,7 @@ LogicalResult kova::tosa::detail::verifySchema(Operation *op, const OpSchema &sc
     if (!attrMatchesKind(attr, spec.kind))
       return op->emitOpError() << "attribute '" << spec.name << "' must be "
                                << getAttrKindDescription(spec.kind);
+    found[index] = attr;
   }
   return success();
 }

@@ -64,13 +64,22 @@ LogicalResult verifyZeroPointValue(Value zp, int64_t value) {
 
 } // namespace
 
+/// The values of the i64-array attribute `name` of ConcreteOp in `attrs`.
 template <typename ConcreteOp>
-LogicalResult ConvHooks<ConcreteOp>::verifyHook() {
-  ConcreteOp op(this->getOperation());
-  if (failed(verifyAtLeastOne(op, op.getStride(), "stride")))
+ArrayRef<int64_t> arrayOf(const FoundAttrs &attrs, unsigned index) {
+  return AttrKindInfo<AttrKind::I64Array>::value(checkedAttr<AttrKind::I64Array>(attrs, index));
+}
+
+template <typename ConcreteOp>
+LogicalResult ConvHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
+  constexpr const OpSchema &s = ConcreteOp::getSchema();
+  Operation *op = this->getOperation();
+  if (failed(verifyAtLeastOne(op, arrayOf<ConcreteOp>(attrs, findAttr(s.attrs, "stride")),
+                              "stride")))
     return failure();
-  if constexpr (requires { op.getDilation(); })
-    return verifyAtLeastOne(op, op.getDilation(), "dilation");
+  if constexpr (requires(ConcreteOp c) { c.getDilation(); })
+    return verifyAtLeastOne(op, arrayOf<ConcreteOp>(attrs, findAttr(s.attrs, "dilation")),
+                            "dilation");
   return success();
 }
 
@@ -95,9 +104,10 @@ LogicalResult ConvHooks<ConcreteOp>::verifyWeightZeroPoint(int64_t zp) {
 }
 
 template <typename ConcreteOp>
-LogicalResult PoolHooks<ConcreteOp>::verifyHook() {
-  ConcreteOp op(this->getOperation());
-  return verifyAtLeastOne(op, op.getStride(), "stride");
+LogicalResult PoolHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
+  constexpr const OpSchema &s = ConcreteOp::getSchema();
+  return verifyAtLeastOne(this->getOperation(),
+                          arrayOf<ConcreteOp>(attrs, findAttr(s.attrs, "stride")), "stride");
 }
 
 namespace kova::tosa::detail {

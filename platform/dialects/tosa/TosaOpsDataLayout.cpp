@@ -8,9 +8,10 @@ using namespace kova::tosa;
 using namespace kova::tosa::detail;
 
 template <typename ConcreteOp>
-LogicalResult TransposeHooks<ConcreteOp>::verifyHook() {
+LogicalResult TransposeHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
   ConcreteOp op(this->getOperation());
-  ArrayRef<int32_t> perms = op.getPerms();
+  ArrayRef<int32_t> perms = AttrKindInfo<AttrKind::I32Array>::value(checkedAttr<AttrKind::I32Array>(
+      attrs, findAttr(ConcreteOp::getSchema().attrs, "perms")));
   auto inputType = ruda::dyn_cast<RankedTensorType>(op.getInput1().getType());
   if (inputType && int64_t(perms.size()) != inputType.getRank())
     return op.emitOpError() << "expected perms attribute to have size " << inputType.getRank()

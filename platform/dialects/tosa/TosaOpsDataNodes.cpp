@@ -7,13 +7,15 @@ using namespace kova::tosa;
 using namespace kova::tosa::detail;
 
 template <typename ConcreteOp>
-LogicalResult ConstHooks<ConcreteOp>::verifyHook() {
-  ConcreteOp op(this->getOperation());
-  Type valueType = op.getValues().getType();
-  Type resultType = op.getOutput().getType();
+LogicalResult ConstHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
+  Operation *op = this->getOperation();
+  auto dense = ruda::dyn_cast<DenseElementsAttr>(attrs[0]);
+  Type valueType = dense ? Type(dense.getType())
+                         : Type(checkedAttr<AttrKind::Elements>(attrs, 0).getType());
+  Type resultType = op->getResult(0).getType();
   if (valueType != resultType)
-    return op.emitOpError() << "expected the value's type " << valueType
-                            << " to be the result type " << resultType;
+    return op->emitOpError() << "expected the value's type " << valueType
+                             << " to be the result type " << resultType;
   return success();
 }
 
@@ -23,13 +25,14 @@ OpFoldResult ConstHooks<ConcreteOp>::fold(GenericFoldAdaptor) {
 }
 
 template <typename ConcreteOp>
-LogicalResult ConstShapeHooks<ConcreteOp>::verifyHook() {
-  ConcreteOp op(this->getOperation());
-  int64_t count = op.getValues().getNumElements();
-  auto shape = ruda::dyn_cast<shapeType>(op.getOutput().getType());
+LogicalResult ConstShapeHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
+  Operation *op = this->getOperation();
+  int64_t count = checkedAttr<AttrKind::ShapeElements>(attrs, 0).getNumElements();
+  Type resultType = op->getResult(0).getType();
+  auto shape = ruda::dyn_cast<shapeType>(resultType);
   if (!shape || int64_t(shape.getRank()) != count)
-    return op.emitOpError() << "expected result type !tosa.shape<" << count << "> for "
-                            << count << " values, got " << op.getOutput().getType();
+    return op->emitOpError() << "expected result type !tosa.shape<" << count << "> for "
+                             << count << " values, got " << resultType;
   return success();
 }
 
@@ -39,15 +42,19 @@ OpFoldResult ConstShapeHooks<ConcreteOp>::fold(GenericFoldAdaptor) {
 }
 
 template <typename ConcreteOp>
-LogicalResult VariableHooks<ConcreteOp>::verifyHook() {
-  ConcreteOp op(this->getOperation());
-  auto values = op.getVarShape().template tryGetValues<ruda::APInt>();
+LogicalResult VariableHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
+  Operation *op = this->getOperation();
+  DenseIntElementsAttr shape = checkedAttr<AttrKind::IntElements>(
+      attrs, findAttr(ConcreteOp::getSchema().attrs, "var_shape"));
+  if (shape.getElementType().isUnsignedInteger())
+    return success();
+  auto values = shape.tryGetValues<ruda::APInt>();
   if (failed(values))
-    return op.emitOpError() << "var_shape must hold integer sizes";
+    return op->emitOpError() << "var_shape must hold integer sizes";
   for (const ruda::APInt &v : *values)
-    if (op.getVarShape().getElementType().isUnsignedInteger() ? false : v.getSExtValue() < 0)
-      return op.emitOpError() << "var_shape must hold non-negative sizes, got "
-                              << v.getSExtValue();
+    if (v.getSExtValue() < 0)
+      return op->emitOpError() << "var_shape must hold non-negative sizes, got "
+                               << v.getSExtValue();
   return success();
 }
 

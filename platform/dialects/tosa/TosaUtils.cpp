@@ -1,5 +1,6 @@
 // Helpers for code that reads or builds TOSA operations.
 #include "kova/Dialect/Tosa/TosaUtils.h"
+#include "kova/Dialect/Quant/QuantTypes.h"
 #include "kova/IR/TypeUtilities.h"
 
 #include <algorithm>
@@ -84,7 +85,11 @@ std::optional<Value> kova::tosa::createZeroPointTensor(OpBuilder &builder, Locat
                                                        Type type, int64_t zp) {
   if (!type)
     return std::nullopt;
-  if (Value v = createScalarTensor(builder, loc, getElementTypeOrSelf(type), zp))
+  // A quantized operand's zero point is held in its storage type.
+  Type elementType = getElementTypeOrSelf(type);
+  if (auto quantized = ruda::dyn_cast<quant::QuantizedType>(elementType))
+    elementType = quantized.getStorageType();
+  if (Value v = createScalarTensor(builder, loc, elementType, zp))
     return v;
   return std::nullopt;
 }

@@ -115,6 +115,15 @@ public:
         return false;
     return true;
   }
+  // The same for any list that converts to an ArrayRef (small vectors).
+  bool allowsAnyOf(ruda::ArrayRef<Profile> modes) const { return allowsAnyOf<Profile>(modes); }
+  bool allowsAnyOf(ruda::ArrayRef<Extension> modes) const {
+    return allowsAnyOf<Extension>(modes);
+  }
+  bool allowsAllOf(ruda::ArrayRef<Profile> modes) const { return allowsAllOf<Profile>(modes); }
+  bool allowsAllOf(ruda::ArrayRef<Extension> modes) const {
+    return allowsAllOf<Extension>(modes);
+  }
 
   /// The enabled values in ascending order.
   ruda::SmallVector<Profile, 2> getProfiles() const;

@@ -69,7 +69,7 @@ public:
 };
 
 namespace detail {
-struct TargetEnvAttrStorage : public AttributeStorage {
+struct KOVA_EXPORT TargetEnvAttrStorage : public AttributeStorage {
   using KeyTy = std::tuple<uint32_t, uint32_t, ruda::ArrayRef<Profile>, ruda::ArrayRef<Extension>>;
   TargetEnvAttrStorage(uint32_t version, uint32_t level, ruda::ArrayRef<Profile> profiles,
                        ruda::ArrayRef<Extension> extensions)

@@ -60,6 +60,14 @@ public:
   }
 };
 
+/// Reports no effects without being Pure: tosa.yield, so that control flow
+/// whose bodies hold only pure operations is itself effect-free.
+template <typename ConcreteOp>
+class NoMemoryEffect : public MemoryEffectOpInterface::Trait<ConcreteOp> {
+public:
+  void getEffects(ruda::SmallVectorImpl<MemoryEffects::EffectInstance> &) {}
+};
+
 /// Declares nothing about effects, so the operation's effects are unknown
 /// (tosa.custom may do anything).
 template <typename ConcreteOp>
@@ -159,9 +167,22 @@ KOVA_EXPORT bool attrMatchesKind(Attribute attr, AttrKind kind);
 /// The inherent attribute `name` of `op` when present and of `kind`; null
 /// otherwise.
 KOVA_EXPORT Attribute getInherentAttrOfKind(Operation *op, StringRef name, AttrKind kind);
+/// The inherent attributes of an operation in its schema's order (null for
+/// absent ones), as the structural checks found them.
+using FoundAttrs = std::array<Attribute, maxAttrs>;
+
 /// The structural checks of a schema: group counts and minimum sizes,
-/// region count, required attributes and the kinds of present ones.
-KOVA_EXPORT LogicalResult verifySchema(Operation *op, const OpSchema &schema);
+/// region count, required attributes and the kinds of present ones. Fills
+/// `found` for the family checks that follow.
+KOVA_EXPORT LogicalResult verifySchema(Operation *op, const OpSchema &schema, FoundAttrs &found);
+
+/// Attribute `index` of `found` as the class of kind K (null when absent).
+/// Only for attributes the structural checks have passed.
+template <AttrKind K>
+typename AttrKindInfo<K>::AttrType checkedAttr(const FoundAttrs &found, unsigned index) {
+  using AttrT = typename AttrKindInfo<K>::AttrType;
+  return found[index] ? ruda::cast<AttrT>(found[index]) : AttrT();
+}
 
 //===----------------------------------------------------------------------===//
 // Builder arguments
@@ -358,12 +379,14 @@ public:
   // Verification
   //===--------------------------------------------------------------------===//
 
-  /// The schema's structural checks, then the family's own (Hooks::verifyHook).
+  /// The schema's structural checks, then the family's own (Hooks::verifyHook,
+  /// given the attributes the first found).
   LogicalResult verify() {
-    if (failed(detail::verifySchema(getOperation(), ConcreteOp::getSchema())))
+    detail::FoundAttrs found{};
+    if (failed(detail::verifySchema(getOperation(), ConcreteOp::getSchema(), found)))
       return failure();
-    if constexpr (requires(ConcreteOp op) { op.verifyHook(); })
-      return static_cast<ConcreteOp *>(this)->verifyHook();
+    if constexpr (requires(ConcreteOp op) { op.verifyHook(found); })
+      return static_cast<ConcreteOp *>(this)->verifyHook(found);
     else
       return success();
   }

@@ -2,7 +2,8 @@
 // A row of TosaOps.def names its family; the family becomes a trait of the
 // operation class, so its members are the operation's members:
 //
-//   LogicalResult verifyHook();  checks beyond the schema's (TosaOpBase::verify)
+//   LogicalResult verifyHook(const FoundAttrs &);  checks beyond the schema's,
+//                                 given its attributes (TosaOpBase::verify)
 //   OpFoldResult fold(FoldAdaptor);
 //   static void build(OpBuilder &, OperationState &, ...);  extra builders
 //
@@ -25,7 +26,7 @@ class NoHooks : public HooksBase<ConcreteOp, NoHooks> {};
 template <typename ConcreteOp>
 class KOVA_EXPORT ConvHooks : public HooksBase<ConcreteOp, ConvHooks> {
 public:
-  LogicalResult verifyHook();
+  LogicalResult verifyHook(const FoundAttrs &attrs);
 
   /// The value of the input (weight) zero-point operand: failure unless it
   /// is defined by a tosa.const holding a splat or one-element integer value,
@@ -42,7 +43,7 @@ public:
 template <typename ConcreteOp>
 class KOVA_EXPORT PoolHooks : public HooksBase<ConcreteOp, PoolHooks> {
 public:
-  LogicalResult verifyHook();
+  LogicalResult verifyHook(const FoundAttrs &attrs);
 };
 
 /// transpose: `perms` a permutation of the input's rank, agreeing with the
@@ -50,7 +51,7 @@ public:
 template <typename ConcreteOp>
 class KOVA_EXPORT TransposeHooks : public HooksBase<ConcreteOp, TransposeHooks> {
 public:
-  LogicalResult verifyHook();
+  LogicalResult verifyHook(const FoundAttrs &attrs);
 };
 
 /// pad: the builder without a pad constant, which first creates a zero
@@ -67,7 +68,7 @@ public:
 template <typename ConcreteOp>
 class KOVA_EXPORT ConstHooks : public HooksBase<ConcreteOp, ConstHooks> {
 public:
-  LogicalResult verifyHook();
+  LogicalResult verifyHook(const FoundAttrs &attrs);
   OpFoldResult fold(GenericFoldAdaptor adaptor);
 };
 
@@ -76,7 +77,7 @@ public:
 template <typename ConcreteOp>
 class KOVA_EXPORT ConstShapeHooks : public HooksBase<ConcreteOp, ConstShapeHooks> {
 public:
-  LogicalResult verifyHook();
+  LogicalResult verifyHook(const FoundAttrs &attrs);
   OpFoldResult fold(GenericFoldAdaptor adaptor);
 };
 
@@ -84,7 +85,7 @@ public:
 template <typename ConcreteOp>
 class KOVA_EXPORT VariableHooks : public HooksBase<ConcreteOp, VariableHooks> {
 public:
-  LogicalResult verifyHook();
+  LogicalResult verifyHook(const FoundAttrs &attrs);
 };
 
 /// The fourteen shape operators: fold when every input is constant and the

@@ -20,7 +20,10 @@
 #include "kova/Dialect/Tosa/TosaOpBase.h"
 #include "kova/Dialect/Tosa/TosaOpHooks.h"
 #include "kova/Dialect/Tosa/TosaTypes.h"
+#include "kova/IR/BuiltinAttributes.h"
 #include "kova/IR/Dialect.h"
+
+#include <array>
 
 namespace kova {
 class RewritePatternSet;
@@ -44,6 +47,17 @@ public:
   /// otherwise.
   Operation *materializeConstant(OpBuilder &builder, Attribute value, Type type,
                                  Location loc) override;
+
+  /// The names of the attributes of the operation of row `opIndex`, in its
+  /// schema's order, uniqued in this context: the verifier compares an
+  /// operation's attribute names with them by identity.
+  ArrayRef<StringAttr> getAttrNames(unsigned opIndex) const {
+    return ArrayRef<StringAttr>(attrNames[opIndex].data(),
+                                detail::schemaAttrCount(opIndex));
+  }
+
+private:
+  std::array<StringAttr, maxAttrs> attrNames[detail::numOps];
 };
 
 /// Makes the dialect loadable in contexts that use `registry`.

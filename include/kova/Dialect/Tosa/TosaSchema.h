@@ -9,6 +9,9 @@
 #include "kova/Dialect/Tosa/TosaEnums.h"
 #include "ruda/StringRef.h"
 
+#include <algorithm>
+
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -49,9 +52,19 @@ struct GroupSpec {
 };
 
 struct AttrSpec {
-  const char *name;
+  ruda::StringRef name;
   AttrKind kind;
   AttrPresence presence;
+};
+
+/// The most attributes an operation declares.
+inline constexpr unsigned maxAttrs = 8;
+
+/// What the checks of a value list (operands or results) need, computed
+/// once from its groups.
+struct GroupCounts {
+  unsigned fixed = 0;       ///< values of the non-variadic groups
+  int variadic = -1;        ///< index of the variadic group, -1 for none
 };
 
 struct RegionSpec {
@@ -59,6 +72,8 @@ struct RegionSpec {
 };
 
 struct OpSchema {
+  /// The position of the operation's row in TosaOps.def.
+  unsigned index;
   std::span<const GroupSpec> operands;
   std::span<const GroupSpec> results;
   std::span<const AttrSpec> attrs;
@@ -68,6 +83,11 @@ struct OpSchema {
   std::span<const Extension> extensions;
   bool declaresProfiles;
   bool declaresExtensions;
+  GroupCounts operandCounts;
+  GroupCounts resultCounts;
+  /// The positions of `attrs` in the order of their names, as an operation
+  /// keeps its attributes, so one pass over both finds every attribute.
+  std::array<uint8_t, maxAttrs> attrsByName;
 };
 
 namespace detail {
@@ -96,7 +116,7 @@ consteval unsigned findGroup(std::span<const GroupSpec> groups, const char *name
 
 consteval unsigned findAttr(std::span<const AttrSpec> attrs, const char *name) {
   for (unsigned i = 0; i < attrs.size(); ++i) {
-    if (sameName(attrs[i].name, name))
+    if (attrs[i].name == ruda::StringRef(name))
       return i;
   }
   return noSuchName();
@@ -146,6 +166,27 @@ constexpr bool hasVariadicGroup(std::span<const GroupSpec> groups) {
   return false;
 }
 
+constexpr GroupCounts countGroups(std::span<const GroupSpec> groups) {
+  GroupCounts counts;
+  for (unsigned i = 0; i < groups.size(); ++i) {
+    if (groups[i].variadic)
+      counts.variadic = int(i);
+    else
+      ++counts.fixed;
+  }
+  return counts;
+}
+
+constexpr std::array<uint8_t, maxAttrs> sortAttrsByName(std::span<const AttrSpec> attrs) {
+  std::array<uint8_t, maxAttrs> order{};
+  for (unsigned i = 0; i < attrs.size(); ++i)
+    order[i] = uint8_t(i);
+  for (unsigned i = 1; i < attrs.size(); ++i)
+    for (unsigned j = i; j > 0 && attrs[order[j]].name < attrs[order[j - 1]].name; --j)
+      std::swap(order[j], order[j - 1]);
+  return order;
+}
+
 } // namespace detail
 
 // The schema of every operation, as detail::schema_<Class>::schema. Each list
@@ -154,6 +195,13 @@ constexpr bool hasVariadicGroup(std::span<const GroupSpec> groups) {
 // with a leading placeholder for the same reason.
 #define TOSA_SCHEMA_UNPAREN(...) __VA_ARGS__
 namespace detail {
+/// The rows of TosaOps.def, numbered in order.
+enum OpIndex : unsigned {
+#define TOSA_OP(Class, ...) opIndex_##Class,
+#include "kova/Dialect/Tosa/TosaOps.def"
+  numOps
+};
+
 #define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,  \
                 Extensions)                                                                   \
   namespace schema_##Class {                                                                  \
@@ -162,7 +210,7 @@ namespace detail {
   inline constexpr GroupSpec results[] = {                                                    \
       TOSA_SCHEMA_UNPAREN Results GroupSpec{nullptr, false, 0}};                              \
   inline constexpr AttrSpec attrs[] = {                                                       \
-      TOSA_SCHEMA_UNPAREN Attrs AttrSpec{nullptr, AttrKind::Bool, AttrPresence::Required}};   \
+      TOSA_SCHEMA_UNPAREN Attrs AttrSpec{"", AttrKind::Bool, AttrPresence::Required}};        \
   inline constexpr RegionSpec regions[] = {TOSA_SCHEMA_UNPAREN Regions RegionSpec{nullptr}};  \
   namespace profile_values {                                                                  \
   using enum Profile;                                                                         \
@@ -175,6 +223,7 @@ namespace detail {
   inline constexpr size_t numProfiles = std::size(profile_values::values) - 1;                \
   inline constexpr size_t numExtensions = std::size(extension_values::values) - 1;            \
   inline constexpr OpSchema schema = {                                                        \
+      opIndex_##Class,                                                                        \
       std::span<const GroupSpec>(operands, std::size(operands) - 1),                           \
       std::span<const GroupSpec>(results, std::size(results) - 1),                             \
       std::span<const AttrSpec>(attrs, std::size(attrs) - 1),                                  \
@@ -183,7 +232,11 @@ namespace detail {
       std::span<const Extension>(extension_values::values + 1, numExtensions),                 \
       numProfiles != 0,                                                                       \
       numExtensions != 0,                                                                     \
+      countGroups(std::span<const GroupSpec>(operands, std::size(operands) - 1)),             \
+      countGroups(std::span<const GroupSpec>(results, std::size(results) - 1)),               \
+      sortAttrsByName(std::span<const AttrSpec>(attrs, std::size(attrs) - 1)),                \
   };                                                                                          \
+  static_assert(std::size(attrs) - 1 <= maxAttrs);                                            \
   }
 #define OPD(Name, name) GroupSpec{#name, false, 1},
 #define OPDS(Name, name, min) GroupSpec{#name, true, min},
@@ -194,6 +247,15 @@ namespace detail {
 #define DEF_ATTR(Name, name, Kind, value) AttrSpec{#name, AttrKind::Kind, AttrPresence::Defaulted},
 #define REGION(Name, name) RegionSpec{#name},
 #include "kova/Dialect/Tosa/TosaOps.def"
+
+inline constexpr const OpSchema *schemas[] = {
+#define TOSA_OP(Class, ...) &schema_##Class::schema,
+#include "kova/Dialect/Tosa/TosaOps.def"
+};
+
+/// The schema of row `opIndex`.
+constexpr const OpSchema &getSchema(unsigned opIndex) { return *schemas[opIndex]; }
+constexpr size_t schemaAttrCount(unsigned opIndex) { return getSchema(opIndex).attrs.size(); }
 } // namespace detail
 
 } // namespace kova::tosa

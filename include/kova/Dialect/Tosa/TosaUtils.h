@@ -32,8 +32,9 @@ KOVA_EXPORT LogicalResult EqualizeRanks(ImplicitLocOpBuilder &builder, Value &in
                                         Value &input2);
 
 /// A one-element tensor<1xE> tosa.const holding `zp`, E the element type of
-/// `type` (a tensor type or an element type); nothing for element types other
-/// than integers and floats.
+/// `type` (a tensor type or an element type), or its storage type when that
+/// is quantized; nothing for element types other than integers, floats and
+/// quantized types.
 KOVA_EXPORT std::optional<Value> createZeroPointTensor(OpBuilder &builder, Location loc,
                                                        Type type, int64_t zp);
 
