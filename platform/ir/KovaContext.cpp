@@ -148,35 +148,35 @@ StorageUniquer &KovaContext::getAttributeUniquer() { return impl->attributeUniqu
 //===----------------------------------------------------------------------===//
 
 const AbstractType &AbstractType::lookup(TypeID typeID, KovaContext *context) {
-  KovaContextImpl &impl = context->getImpl();
-  std::shared_lock<std::shared_mutex> lock(impl.abstractMutex);
-  auto it = impl.abstractTypes.find(typeID.getAsOpaquePointer());
-  if (it == impl.abstractTypes.end())
+  const void *found = context->getImpl().lookupAbstract(typeID);
+  if (!found)
     ruda_unreachable("a type class used before its dialect was loaded");
-  return *it->second;
+  return *static_cast<const AbstractType *>(found);
 }
 
 const AbstractAttribute &AbstractAttribute::lookup(TypeID typeID, KovaContext *context) {
-  KovaContextImpl &impl = context->getImpl();
-  std::shared_lock<std::shared_mutex> lock(impl.abstractMutex);
-  auto it = impl.abstractAttributes.find(typeID.getAsOpaquePointer());
-  if (it == impl.abstractAttributes.end())
+  const void *found = context->getImpl().lookupAbstract(typeID);
+  if (!found)
     ruda_unreachable("an attribute class used before its dialect was loaded");
-  return *it->second;
+  return *static_cast<const AbstractAttribute *>(found);
 }
 
 void Dialect::addType(TypeID typeID, AbstractType &&typeInfo) {
   KovaContextImpl &impl = context->getImpl();
-  std::unique_lock<std::shared_mutex> lock(impl.abstractMutex);
-  impl.abstractTypes.try_emplace(typeID.getAsOpaquePointer(),
-                                 std::make_unique<AbstractType>(std::move(typeInfo)));
+  std::lock_guard<std::mutex> lock(impl.abstractMutex);
+  if (impl.lookupAbstract(typeID))
+    return;
+  impl.abstractTypes.push_back(std::make_unique<AbstractType>(std::move(typeInfo)));
+  impl.insertAbstract(typeID, impl.abstractTypes.back().get());
 }
 
 void Dialect::addAttribute(TypeID typeID, AbstractAttribute &&attrInfo) {
   KovaContextImpl &impl = context->getImpl();
-  std::unique_lock<std::shared_mutex> lock(impl.abstractMutex);
-  impl.abstractAttributes.try_emplace(typeID.getAsOpaquePointer(),
-                                      std::make_unique<AbstractAttribute>(std::move(attrInfo)));
+  std::lock_guard<std::mutex> lock(impl.abstractMutex);
+  if (impl.lookupAbstract(typeID))
+    return;
+  impl.abstractAttributes.push_back(std::make_unique<AbstractAttribute>(std::move(attrInfo)));
+  impl.insertAbstract(typeID, impl.abstractAttributes.back().get());
 }
 
 namespace detail {

@@ -13,6 +13,7 @@
 #include "kova/IR/StorageUniquer.h"
 #include "ruda/Allocator.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -57,10 +58,51 @@ struct KovaContextImpl {
   DialectRegistry registry;
   std::map<std::string, std::unique_ptr<Dialect>, std::less<>> loadedDialects;
 
-  // Registered type and attribute classes.
-  std::shared_mutex abstractMutex;
-  std::unordered_map<const void *, std::unique_ptr<AbstractType>> abstractTypes;
-  std::unordered_map<const void *, std::unique_ptr<AbstractAttribute>> abstractAttributes;
+  // Registered type and attribute classes, by TypeID: registered under the
+  // mutex, looked up without it (every new type or attribute looks up its
+  // class).
+  static constexpr size_t kMaxAbstractClasses = 4096;
+  std::mutex abstractMutex;
+  std::array<std::atomic<const void *>, kMaxAbstractClasses> abstractKeys{};
+  std::array<std::atomic<const void *>, kMaxAbstractClasses> abstractValues{};
+  std::vector<std::unique_ptr<AbstractType>> abstractTypes;
+  std::vector<std::unique_ptr<AbstractAttribute>> abstractAttributes;
+
+  static size_t abstractSlotOf(const void *key) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(key);
+    return static_cast<size_t>((v >> 3) * 0x9E3779B97F4A7C15ull >> 52) & (kMaxAbstractClasses - 1);
+  }
+  /// The registered class description of `id`, or null.
+  const void *lookupAbstract(TypeID id) const {
+    const void *key = id.getAsOpaquePointer();
+    size_t slot = abstractSlotOf(key);
+    for (size_t probes = 0; probes < kMaxAbstractClasses; ++probes) {
+      const void *existing = abstractKeys[slot].load(std::memory_order_acquire);
+      if (existing == key)
+        return abstractValues[slot].load(std::memory_order_acquire);
+      if (!existing)
+        return nullptr;
+      slot = (slot + 1) & (kMaxAbstractClasses - 1);
+    }
+    return nullptr;
+  }
+  /// Registers `value` for `id` unless present; the caller holds the mutex.
+  bool insertAbstract(TypeID id, const void *value) {
+    const void *key = id.getAsOpaquePointer();
+    size_t slot = abstractSlotOf(key);
+    for (size_t probes = 0; probes < kMaxAbstractClasses; ++probes) {
+      const void *existing = abstractKeys[slot].load(std::memory_order_relaxed);
+      if (existing == key)
+        return false;
+      if (!existing) {
+        abstractValues[slot].store(value, std::memory_order_release);
+        abstractKeys[slot].store(key, std::memory_order_release);
+        return true;
+      }
+      slot = (slot + 1) & (kMaxAbstractClasses - 1);
+    }
+    ruda_unreachable("too many type and attribute classes in one context");
+  }
 
   // Operation names, registered or not.
   std::shared_mutex opNameMutex;

@@ -23,7 +23,7 @@ struct StorageAllocatorImpl {
 };
 
 namespace {
-constexpr unsigned kNumShardBits = 4;
+constexpr unsigned kNumShardBits = 6;
 constexpr unsigned kNumShards = 1u << kNumShardBits;
 constexpr size_t kMaxKinds = 4096;
 
@@ -32,25 +32,24 @@ using BaseStorage = StorageUniquer::BaseStorage;
 /// An open-addressing table of (hash fragment, storage). Readers probe it
 /// without locks: a slot's fragment is written before its storage pointer
 /// is published (release), and a table never shrinks or changes a filled
-/// slot. Growing publishes a new table; the old one stays readable.
+/// slot. Growing publishes a new table; the old one stays readable. The
+/// fragment sits next to the pointer so that a probe touches one cache line.
 struct Table {
-  explicit Table(size_t capacity)
-      : capacity(capacity), hashes(new uint32_t[capacity]()),
-        storages(new std::atomic<BaseStorage *>[capacity]) {
-    for (size_t i = 0; i < capacity; ++i)
-      storages[i].store(nullptr, std::memory_order_relaxed);
-  }
+  struct Slot {
+    std::atomic<BaseStorage *> storage{nullptr};
+    uint32_t hash = 0;
+  };
+  explicit Table(size_t capacity) : capacity(capacity), slots(new Slot[capacity]) {}
   size_t capacity;
-  std::unique_ptr<uint32_t[]> hashes;
-  std::unique_ptr<std::atomic<BaseStorage *>[]> storages;
+  std::unique_ptr<Slot[]> slots;
 
   BaseStorage *find(uint32_t hash, ruda::function_ref<bool(const BaseStorage *)> isEqual) const {
     size_t mask = capacity - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      BaseStorage *s = storages[i].load(std::memory_order_acquire);
+      BaseStorage *s = slots[i].storage.load(std::memory_order_acquire);
       if (!s)
         return nullptr;
-      if (hashes[i] == hash && isEqual(s))
+      if (slots[i].hash == hash && isEqual(s))
         return s;
     }
   }
@@ -59,17 +58,18 @@ struct Table {
   void insert(uint32_t hash, BaseStorage *storage) {
     size_t mask = capacity - 1;
     size_t i = hash & mask;
-    while (storages[i].load(std::memory_order_relaxed))
+    while (slots[i].storage.load(std::memory_order_relaxed))
       i = (i + 1) & mask;
-    hashes[i] = hash;
-    storages[i].store(storage, std::memory_order_release);
+    slots[i].hash = hash;
+    slots[i].storage.store(storage, std::memory_order_release);
   }
 };
 
 /// One shard: the current table, its writer lock and its allocator.
-struct Shard {
-  std::mutex writerMutex;
+struct alignas(64) Shard {
+  // Read by every lookup: kept off the cache line the writers change.
   std::atomic<Table *> table{nullptr};
+  alignas(64) std::mutex writerMutex;
   std::vector<std::unique_ptr<Table>> tables; // the current one last
   size_t count = 0;
   StorageAllocatorImpl allocator;
@@ -84,8 +84,8 @@ struct Shard {
       auto grown = std::make_unique<Table>(current ? current->capacity * 2 : 16);
       if (current)
         for (size_t i = 0; i < current->capacity; ++i)
-          if (BaseStorage *s = current->storages[i].load(std::memory_order_relaxed))
-            grown->insert(current->hashes[i], s);
+          if (BaseStorage *s = current->slots[i].storage.load(std::memory_order_relaxed))
+            grown->insert(current->slots[i].hash, s);
       current = grown.get();
       // Readers may still be probing an older table, so old tables live as
       // long as the shard (together at most the size of the current one).
