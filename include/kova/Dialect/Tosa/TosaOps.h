@@ -127,6 +127,7 @@ KOVA_EXPORT void registerTosaDialect(DialectRegistry &registry);
                                                    : nullptr;                                 \
   }
 #include "kova/Dialect/Tosa/TosaOps.def"
+#undef TOSA_OPS_UNPAREN
 
 } // namespace kova::tosa
 

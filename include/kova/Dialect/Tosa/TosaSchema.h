@@ -247,6 +247,7 @@ enum OpIndex : unsigned {
 #define DEF_ATTR(Name, name, Kind, value) AttrSpec{#name, AttrKind::Kind, AttrPresence::Defaulted},
 #define REGION(Name, name) RegionSpec{#name},
 #include "kova/Dialect/Tosa/TosaOps.def"
+#undef TOSA_SCHEMA_UNPAREN
 
 inline constexpr const OpSchema *schemas[] = {
 #define TOSA_OP(Class, ...) &schema_##Class::schema,
