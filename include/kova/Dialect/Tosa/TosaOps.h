@@ -19,6 +19,7 @@
 #include "kova/Dialect/Tosa/TosaInterfaces.h"
 #include "kova/Dialect/Tosa/TosaOpBase.h"
 #include "kova/Dialect/Tosa/TosaOpHooks.h"
+#include "kova/Dialect/Tosa/TosaShapeInference.h"
 #include "kova/Dialect/Tosa/TosaTypes.h"
 #include "kova/IR/BuiltinAttributes.h"
 #include "kova/IR/Dialect.h"
@@ -75,6 +76,13 @@ KOVA_EXPORT void registerTosaDialect(DialectRegistry &registry);
     static constexpr const OpSchema &getSchema() { return detail::schema_##Class::schema; }   \
     /* Patterns of the greedy rewriter (TosaCanonicalizations.cpp). */                        \
     static void getCanonicalizationPatterns(RewritePatternSet &results, KovaContext *context); \
+    /* Result shapes for rows listing InferShapedType, failure for the others */              \
+    /* (TosaShapeInference*.cpp). */                                                          \
+    static LogicalResult inferReturnTypeComponents(                                           \
+        KovaContext *context, std::optional<Location> location, ValueShapeRange operands,     \
+        DictionaryAttr attributes, DictionaryAttr properties,                                 \
+        ruda::MutableArrayRef<Region> regions,                                                \
+        ruda::SmallVectorImpl<ShapedTypeComponents> &inferredReturnShapes);                   \
     TOSA_OPS_UNPAREN Operands TOSA_OPS_UNPAREN Results TOSA_OPS_UNPAREN Attrs                  \
         TOSA_OPS_UNPAREN Regions                                                              \
   };
