@@ -304,6 +304,9 @@ public:
   }
   ResultRange getODSResults(unsigned index) {
     auto [start, length] = getODSResultIndexAndLength(index);
+    // An empty range has no first result to offset from.
+    if (length == 0)
+      return ResultRange(nullptr, 0);
     return getOperation()->getResults().slice(start, length);
   }
 
