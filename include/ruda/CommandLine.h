@@ -83,8 +83,8 @@ struct initializer {
   T value;
 };
 template <typename T>
-initializer<std::decay_t<T>> init(const T &value) {
-  return initializer<std::decay_t<T>>{value};
+initializer<std::decay_t<const T>> init(const T &value) {
+  return initializer<std::decay_t<const T>>{value};
 }
 
 //===----------------------------------------------------------------------===//

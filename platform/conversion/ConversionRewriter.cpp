@@ -666,7 +666,7 @@ Block *ConversionPatternRewriter::applySignatureConversion(
   auto *newBlock = new Block();
   for (unsigned i = 0, e = unsigned(newTypes.size()); i != e; ++i) {
     // Each new argument takes the location of the original it stands for.
-    Location loc = region ? region->getLoc() : Location(UnknownLoc::get(getContext()));
+    Location loc = UnknownLoc::get(getContext());
     for (unsigned orig = 0; orig != block->getNumArguments(); ++orig)
       if (conversion.getInputMapping(orig) == i)
         loc = block->getArgument(orig).getLoc();

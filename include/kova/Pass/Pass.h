@@ -185,6 +185,7 @@ private:
 template <typename OpT = void>
 class OperationPass : public Pass {
 public:
+  using Pass::canScheduleOn;
   /// True exactly for OpT's operation name.
   bool canScheduleOn(RegisteredOperationName opName) const override {
     return opName.getStringRef() == OpT::getOperationName();
@@ -201,6 +202,7 @@ protected:
 template <>
 class OperationPass<void> : public Pass {
 public:
+  using Pass::canScheduleOn;
   bool canScheduleOn(RegisteredOperationName opName) const override { return true; }
 
 protected:
