@@ -560,6 +560,13 @@ inline ArrayRef<FlatSymbolRefAttr> SymbolRefAttr::getNestedReferences() const {
 
 } // namespace kova
 
+namespace ruda {
+/// String attributes as map keys (symbol names): hashed and compared like
+/// any attribute, by identity, which uniquing makes the same as by text.
+template <>
+struct DenseMapInfo<kova::StringAttr> : DenseMapInfo<kova::Attribute> {};
+} // namespace ruda
+
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::TypedAttr)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::StringAttr)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::IntegerAttr)

@@ -1,0 +1,114 @@
+// The generated pass bases: for each row of Passes.def, the class template
+// kova::tosa::impl::<Class>Base<Derived>, which a pass class derives from.
+//
+// A base derives from kova::OperationPass<Anchor> and supplies everything
+// the row describes: the pass identity (a per-class constant token), the
+// anchor name, getName() ("<Class>"), getArgument(), getDescription(),
+// getDependentDialects() and the options, declared as public members in the
+// row's order with their names, descriptions, defaults and enumeration
+// values. Its clonePass() copy-constructs the derived class: the base's copy
+// constructor declares the options afresh at their defaults, the derived
+// class's copy constructor copies its own members, and the framework then
+// copies every option's value (Pass::clone()). It leaves runOnOperation() to
+// the derived class.
+//
+// For a row with an options record, impl::assignOptions(pass, record)
+// assigns each field to its option in declaration order, which also marks
+// every option as explicitly set.
+//
+// Include this header only in the source file of a pass; users of the
+// passes include Passes.h.
+#ifndef TOSA_TRANSFORMS_PASSESBASE_H
+#define TOSA_TRANSFORMS_PASSESBASE_H
+
+#include "tosa-transforms/Passes.h"
+
+#include "kova/Dialect/Func/FuncOps.h"
+#include "kova/Dialect/Tosa/TosaOps.h"
+#include "kova/IR/BuiltinOps.h"
+#include "kova/IR/Dialect.h"
+#include "kova/Pass/Pass.h"
+
+#include <memory>
+
+namespace kova::tosa::impl {
+
+#define TOSA_PASSES_UNPAREN(...) __VA_ARGS__
+
+//===----------------------------------------------------------------------===//
+// The bases
+//===----------------------------------------------------------------------===//
+
+#define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList)        \
+  template <typename DerivedT>                                                                     \
+  class Class##Base : public ::kova::OperationPass<::kova::Anchor> {                               \
+  public:                                                                                          \
+    using Base = Class##Base;                                                                      \
+                                                                                                   \
+    static ::kova::TypeID getPassTypeID() {                                                        \
+      return ::kova::TypeID::getFromOpaquePointer(&passIDToken);                                   \
+    }                                                                                              \
+    static bool classof(const ::kova::Pass *pass) { return pass->getTypeID() == getPassTypeID(); } \
+                                                                                                   \
+    ::ruda::StringRef getName() const override { return #Class; }                                  \
+    void getDependentDialects(::kova::DialectRegistry &registry) const override {                  \
+      (void)registry;                                                                              \
+      TOSA_PASSES_UNPAREN Dialects                                                                 \
+    }                                                                                              \
+    ::ruda::StringRef getArgument() const override { return argument; }                            \
+    ::ruda::StringRef getDescription() const override { return description; }                      \
+                                                                                                   \
+    TOSA_PASSES_UNPAREN OptionList                                                                 \
+                                                                                                   \
+        protected : Class##Base()                                                                  \
+        : ::kova::OperationPass<::kova::Anchor>(getPassTypeID()) {}                                \
+    /* The copy starts from the defaults; Pass::clone() copies the values. */                      \
+    Class##Base(const Class##Base &other) : ::kova::OperationPass<::kova::Anchor>(other) {}        \
+    Class##Base &operator=(const Class##Base &) = delete;                                          \
+                                                                                                   \
+    std::unique_ptr<::kova::Pass> clonePass() const override {                                     \
+      return std::make_unique<DerivedT>(*static_cast<const DerivedT *>(this));                     \
+    }                                                                                              \
+                                                                                                   \
+  private:                                                                                         \
+    static constexpr ::kova::detail::TypeIDStorage passIDToken{#Class};                            \
+  };
+#define PASS_DIALECT(Dialect) registry.insert<Dialect>();
+#define PASS_OPTION(field, name, Type, defaultValue, description)              \
+  ::kova::Pass::Option<Type> field{*this, name, ::ruda::cl::desc(description), \
+                                   ::ruda::cl::init(defaultValue)};
+#define PASS_ENUM_OPTION(field, name, Type, defaultValue, description, values)              \
+  ::kova::Pass::Option<Type, ::kova::detail::PassOptions::GenericOptionParser<Type>> field{ \
+      *this, name, ::ruda::cl::desc(description), ::ruda::cl::init(defaultValue),           \
+      ::ruda::cl::ValuesClass({TOSA_PASSES_UNPAREN values})};
+#define PASS_ENUM_VALUE(enumerator, text, description) clEnumValN(enumerator, text, description),
+#define PASS_LIST_OPTION(field, name, ElementType, description) \
+  ::kova::Pass::ListOption<ElementType> field{*this, name, ::ruda::cl::desc(description)};
+#include "tosa-transforms/Passes.def"
+
+//===----------------------------------------------------------------------===//
+// Options records to options
+//===----------------------------------------------------------------------===//
+
+#define TOSA_PASSES_ASSIGN_RECORD(Class, OptionList)               \
+  template <typename PassT>                                        \
+  void assignOptions(PassT &pass, const Class##Options &options) { \
+    TOSA_PASSES_UNPAREN OptionList                                 \
+  }
+#define TOSA_PASSES_ASSIGN_PLAIN(Class, OptionList)
+#define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
+  TOSA_PASSES_ASSIGN_##Constructors(Class, OptionList)
+#define PASS_OPTION(field, name, Type, defaultValue, description) pass.field = options.field;
+#define PASS_ENUM_OPTION(field, name, Type, defaultValue, description, values) \
+  pass.field = options.field;
+#define PASS_LIST_OPTION(field, name, ElementType, description) \
+  pass.field = ::ruda::ArrayRef<ElementType>(options.field);
+#include "tosa-transforms/Passes.def"
+#undef TOSA_PASSES_ASSIGN_RECORD
+#undef TOSA_PASSES_ASSIGN_PLAIN
+
+#undef TOSA_PASSES_UNPAREN
+
+}  // namespace kova::tosa::impl
+
+#endif  // TOSA_TRANSFORMS_PASSESBASE_H

@@ -1,0 +1,150 @@
+// The validation pass "tosa-validate": reads the module's target
+// environment, rejects functions whose signatures carry !tosa.shape, then
+// visits every TOSA operation, children before parents, and runs on each a
+// fixed sequence of checks. Every violation is an error on the operation and
+// fails the run; the visit goes on, so one run reports every violating
+// operation. This file holds the run and the order of the checks; the checks
+// themselves live in TosaValidation*.cpp by family.
+#include "TosaValidation.h"
+
+#include "kova/IR/Visitors.h"
+
+using namespace kova;
+using namespace kova::tosa;
+using ruda::failure;
+using ruda::LogicalResult;
+using ruda::success;
+
+TosaValidation::TosaValidation() {
+  appendConstantOperandCheckers(constantOperandCheckers);
+}
+
+//===----------------------------------------------------------------------===//
+// The run
+//===----------------------------------------------------------------------===//
+
+void TosaValidation::runOnOperation() {
+  ModuleOp module = getOperation();
+  // Without the TOSA dialect there is nothing TOSA to check.
+  Dialect *tosaDialect = module.getContext()->getLoadedDialect("tosa");
+  if (!tosaDialect)
+    return;
+
+  // The environment's own diagnostics come from the dialect.
+  ruda::FailureOr<TargetEnv> environment =
+      TargetEnv::createTargetEnvFromAttr(lookupTargetEnvOrDefault(module), module.getLoc());
+  if (failed(environment)) {
+    markPassFailed();
+    return;
+  }
+  targetEnvironment = *environment;
+  declaredVariables.clear();
+
+  if (failed(checkFunctionSignatures(module))) {
+    markPassFailed();
+    return;
+  }
+
+  kova::detail::walk<ForwardIterator>(
+      module.getOperation(),
+      [&](Operation *op) {
+        if (op->getDialect() == tosaDialect)
+          validateOperation(op);
+      },
+      WalkOrder::PostOrder);
+}
+
+LogicalResult TosaValidation::checkFunctionSignatures(ModuleOp module) {
+  // Only the functions directly in the module: the ones a runtime calls.
+  for (Block &block : module.getBodyRegion()) {
+    for (Operation &op : block) {
+      auto function = ruda::dyn_cast<func::FuncOp>(&op);
+      if (!function)
+        continue;
+      auto isShape = [](Type type) { return ruda::isa<shapeType>(type); };
+      if (ruda::any_of(function.getArgumentTypes(), isShape))
+        return function.emitOpError(
+            "Function argument types must be a tensor type to be TOSA compliant, got "
+            "!tosa.shape type");
+      if (ruda::any_of(function.getResultTypes(), isShape))
+        return function.emitOpError(
+            "Function return types must be a tensor type to be TOSA compliant, got "
+            "!tosa.shape type");
+    }
+  }
+  return success();
+}
+
+void TosaValidation::validateOperation(Operation *op) {
+  const bool strict = strictOpSpecAlignment;
+
+  // An operation whose types, profiles, extensions or type combination are
+  // wrong is not worth checking further: the later checks assume them.
+  if (failed(checkElementTypes(op))) {
+    markPassFailed();
+    return;
+  }
+  if (strict && failed(profileCompliance.checkProfile(op, targetEnvironment))) {
+    markPassFailed();
+    return;
+  }
+  if (strict && failed(profileCompliance.checkExtension(op, targetEnvironment))) {
+    markPassFailed();
+    return;
+  }
+  if (!allowInvalidOpDatatypeCombinations && failed(profileCompliance.checkInvalid(op))) {
+    markPassFailed();
+    return;
+  }
+
+  // From here on every check runs whatever the others found.
+  for (const ConstantOperandChecker &checker : constantOperandCheckers) {
+    if (failed(checker(op, targetEnvironment))) {
+      markPassFailed();
+      break;
+    }
+  }
+  if (failed(applyLevelCheck(op)))
+    markPassFailed();
+  if (auto rescale = ruda::dyn_cast<RescaleOp>(op))
+    if (failed(checkRoundingMode(rescale)))
+      markPassFailed();
+  if (ruda::isa<VariableOp, VariableReadOp, VariableWriteOp>(op))
+    if (failed(checkVariable(op)))
+      markPassFailed();
+  if (strict && failed(applyErrorIfCheck(op)))
+    markPassFailed();
+}
+
+//===----------------------------------------------------------------------===//
+// Checks that other files will hold
+//===----------------------------------------------------------------------===//
+
+// The level checks and the error-if checks are not written yet: until they
+// are, every operation passes them.
+
+LogicalResult TosaValidation::applyLevelCheck(Operation *op) {
+  return success();
+}
+
+LogicalResult TosaValidation::applyErrorIfCheck(Operation *op) {
+  return success();
+}
+
+//===----------------------------------------------------------------------===//
+// Constructors
+//===----------------------------------------------------------------------===//
+
+std::unique_ptr<Pass> kova::tosa::createTosaValidation() {
+  return std::make_unique<TosaValidation>();
+}
+
+std::unique_ptr<Pass> kova::tosa::createTosaValidation(TosaValidationOptions options) {
+  return impl::createTosaValidation(std::move(options));
+}
+
+std::unique_ptr<Pass> kova::tosa::impl::createTosaValidation(TosaValidationOptions options) {
+  auto pass = std::make_unique<TosaValidation>();
+  assignOptions(*pass, options);
+  return pass;
+}

@@ -1,0 +1,141 @@
+// The compile-time-constant operands of the validation pass: shifts,
+// multipliers, zero points, lookup tables, pad constants and a few other
+// operands must be constants unless the target enables extension 11
+// (dynamic). One checker per operation class names its positions; a checker
+// succeeds at once for an operation of any other class.
+#include "TosaValidation.h"
+
+#include "kova/IR/Matchers.h"
+
+using namespace kova;
+using namespace kova::tosa;
+using ruda::ArrayRef;
+using ruda::failure;
+using ruda::LogicalResult;
+using ruda::success;
+
+namespace {
+
+/// A constant: defined by a constant-like operation that folds to a value
+/// (a block argument is not).
+bool isConstantOperand(Value value) {
+  return value.getDefiningOp() && matchPattern(value, m_Constant());
+}
+
+/// Reports the first listed operand that is not a constant. A position at
+/// or past the operand count names an operand the operation does not have,
+/// so there is nothing to test there.
+LogicalResult checkConstantOperands(Operation *op, ArrayRef<unsigned> positions) {
+  for (unsigned position : positions) {
+    if (position >= op->getNumOperands() || isConstantOperand(op->getOperand(position)))
+      continue;
+    return op->emitOpError()
+           << "expected compile time resolvable constant, but got variable value for operand #"
+           << position;
+  }
+  return success();
+}
+
+bool allowsDynamicOperands(const TargetEnv &env) {
+  return env.allows(Extension::dynamic);
+}
+
+LogicalResult checkConstantOperandMul(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<MulOp>(op))
+    return success();
+  return checkConstantOperands(op, {2});
+}
+
+LogicalResult checkConstantOperandTable(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<TableOp>(op))
+    return success();
+  return checkConstantOperands(op, {1});
+}
+
+LogicalResult checkConstantOperandPad(Operation *op, const TargetEnv &env) {
+  if (!ruda::isa<PadOp>(op) || allowsDynamicOperands(env))
+    return success();
+  // Without a pad constant the padding value is zero, known at compile time.
+  if (op->getNumOperands() <= 2 || !op->getOperand(2))
+    return success();
+  return checkConstantOperands(op, {2});
+}
+
+LogicalResult checkConstantOperandRescale(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<RescaleOp>(op))
+    return success();
+  return checkConstantOperands(op, {1, 2, 3, 4});
+}
+
+template <typename ConvOp>
+LogicalResult checkConstantOperandConvOps(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<ConvOp>(op))
+    return success();
+  return checkConstantOperands(op, {3, 4});
+}
+
+LogicalResult checkConstantOperandMatMul(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<MatMulOp>(op))
+    return success();
+  return checkConstantOperands(op, {2, 3});
+}
+
+LogicalResult checkConstantOperandRowGather(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<RowGatherOp>(op))
+    return success();
+  return checkConstantOperands(op, {2});
+}
+
+LogicalResult checkConstantOperandRowGatherBlockScaled(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<RowGatherBlockScaledOp>(op))
+    return success();
+  // The operand after the indices, which follow the values and their scales.
+  unsigned valuesLength =
+      ruda::cast<RowGatherBlockScaledOp>(op).getODSOperandIndexAndLength(0).second;
+  return checkConstantOperands(op, {valuesLength + 1});
+}
+
+LogicalResult checkConstantOperandAvgPool2d(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<AvgPool2dOp>(op))
+    return success();
+  return checkConstantOperands(op, {1, 2});
+}
+
+LogicalResult checkConstantOperandAvgPool2dAdaptive(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<AvgPool2dAdaptiveOp>(op))
+    return success();
+  return checkConstantOperands(op, {1, 2});
+}
+
+LogicalResult checkConstantOperandNegate(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<NegateOp>(op))
+    return success();
+  return checkConstantOperands(op, {1, 2});
+}
+
+LogicalResult checkConstantOperandSilceShape(Operation *op, const TargetEnv &env) {
+  if (allowsDynamicOperands(env) || !ruda::isa<SliceShapeOp>(op))
+    return success();
+  return checkConstantOperands(op, {1, 2});
+}
+
+}  // namespace
+
+void kova::tosa::appendConstantOperandCheckers(
+    ruda::SmallVectorImpl<ConstantOperandChecker> &checkers) {
+  checkers.push_back(checkConstantOperandMul);
+  checkers.push_back(checkConstantOperandTable);
+  checkers.push_back(checkConstantOperandPad);
+  checkers.push_back(checkConstantOperandRescale);
+  checkers.push_back(checkConstantOperandConvOps<Conv2DOp>);
+  checkers.push_back(checkConstantOperandConvOps<Conv3DOp>);
+  checkers.push_back(checkConstantOperandConvOps<DepthwiseConv2DOp>);
+  checkers.push_back(checkConstantOperandConvOps<TransposeConv2DOp>);
+  checkers.push_back(checkConstantOperandMatMul);
+  checkers.push_back(checkConstantOperandRowGather);
+  checkers.push_back(checkConstantOperandRowGatherBlockScaled);
+  checkers.push_back(checkConstantOperandAvgPool2d);
+  checkers.push_back(checkConstantOperandAvgPool2dAdaptive);
+  checkers.push_back(checkConstantOperandNegate);
+  checkers.push_back(checkConstantOperandSilceShape);
+}
