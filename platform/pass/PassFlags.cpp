@@ -85,7 +85,7 @@ LogicalResult PassFlags::parse(ArrayRef<std::string> args, std::string &error) {
     } else {
       const PassInfo *info = registry.lookup(name);
       if (!info) {
-        error = "unknown pass or option '--" + name.str() + "'";
+        error = "unknown pass or option '--" + name.str() + "' (see --help and --list-passes)";
         return failure();
       }
       std::unique_ptr<Pass> pass = info->create();

@@ -19,6 +19,7 @@
 #include "kova/IR/KovaContext.h"
 #include "kova/IR/Parser.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Pass/PassFlags.h"
 #include "ruda/raw_ostream.h"
 #ifdef KOVA_OPT_WITH_TOSA
 #include "kova/Dialect/Tosa/TosaOps.h"
@@ -102,32 +103,35 @@ bool parseCommandLine(int argc, char **argv, DriverOptions &options) {
 // Pass pipeline
 //===----------------------------------------------------------------------===//
 
-/// What runs on each parsed module. The pass infrastructure plugs in here:
-/// parseArguments receives every argument the driver does not know itself
-/// (in command-line order) and builds the pipeline in the given context;
-/// run applies it to one module; printHelp describes the pass flags. One
-/// Pipeline is made per context (each case of --cases has its own).
+/// What runs on each parsed module: the pipeline the pass flags
+/// (kova/Pass/PassFlags.h) describe. parseArguments receives every argument
+/// the driver does not know itself, in command-line order; run applies the
+/// pipeline to one module.
 class Pipeline {
 public:
-  /// Failure (after printing an error) when an argument is not a pass flag
-  /// either.
+  /// Failure (after printing an error) when an argument is not a pass flag,
+  /// names an unknown pass, or gives invalid options.
   LogicalResult parseArguments(KovaContext &context, const std::vector<std::string> &args) {
     (void)context;
-    for (const std::string &arg : args) {
-      printError("unknown option '" + arg + "' (see --help)");
-      return failure();
-    }
-    return success();
+    std::string error;
+    if (succeeded(flags.parse(args, error)))
+      return success();
+    printError(error);
+    return failure();
   }
+
+  /// Whether --list-passes asks for the pass list instead of a run.
+  bool shouldListPasses() const { return flags.shouldListPasses(); }
+  void printPassList(raw_ostream &os) const { flags.printPassList(os); }
 
   /// Runs the passes on `module`; failure when a pass or the verification
   /// after a pass fails.
-  LogicalResult run(ModuleOp module) {
-    (void)module;
-    return success();
-  }
+  LogicalResult run(ModuleOp module) { return flags.run(module.getOperation()); }
 
-  static void printHelp(raw_ostream &os) { (void)os; }
+  static void printHelp(raw_ostream &os) { PassFlags::printHelp(os); }
+
+private:
+  PassFlags flags;
 };
 
 //===----------------------------------------------------------------------===//
@@ -303,6 +307,11 @@ int main(int argc, char **argv) {
     Pipeline pipeline;
     if (failed(pipeline.parseArguments(driverContext.get(), options.pipelineArgs)))
       return 1;
+    if (pipeline.shouldListPasses()) {
+      pipeline.printPassList(ruda::outs());
+      ruda::outs().flush();
+      return 0;
+    }
   }
 
   std::string text;

@@ -77,7 +77,8 @@ TEST_F(PassFlagsTest, MistakesAreReportedBeforeAnythingRuns) {
     std::string error;
   };
   std::vector<Case> cases = {
-      {{"--test-nothing"}, "error: unknown pass or option '--test-nothing'"},
+      {{"--test-nothing"},
+       "error: unknown pass or option '--test-nothing' (see --help and --list-passes)"},
       {{"--test-options=speed=warp"},
        "error: pass 'test-options': invalid value 'warp' for option 'speed': expected one of "
        "fast, slow, ludicrous"},
