@@ -186,8 +186,8 @@ void OperationPrinter::printOperation(Operation *op) {
   } else if (!generic && op->getNumRegions() == 0 && op->getNumSuccessors() == 0 &&
              name.getStringRef().find('.') != StringRef::npos &&
              isBareIdentifier(name.getStringRef())) {
-    // (A name without a dot would read back as a builtin operation, one
-    // that is not an identifier not at all: those take the generic form.)
+    // A name without a dot could read back as a builtin operation, and one
+    // that is not an identifier would not lex: those take the generic form.
     printShortForm(op);
   } else {
     printGenericOp(op);

@@ -72,28 +72,6 @@ std::optional<uint64_t> Token::getUInt64IntegerValue() const {
   return value;
 }
 
-std::optional<double> Token::getFloatingPointValue() const {
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(spelling.data(), spelling.data() + spelling.size(), value);
-  // Out-of-range decimals give +-inf or +-0 as rounding would; from_chars
-  // reports them as result_out_of_range, which is not an error here.
-  if (ec == std::errc::result_out_of_range) {
-    size_t e = spelling.find_first_of("eE");
-    bool tiny = e != StringRef::npos && e + 1 < spelling.size() && spelling[e + 1] == '-';
-    return tiny ? 0.0 : __builtin_inf();
-  }
-  if (ec != std::errc() || ptr != spelling.data() + spelling.size())
-    return std::nullopt;
-  return value;
-}
-
-std::optional<StringRef> Token::getRawStringContents() const {
-  StringRef body = spelling.substr(1, spelling.size() - 2);
-  if (body.find('\\') != StringRef::npos)
-    return std::nullopt;
-  return body;
-}
-
 static std::string unescape(StringRef body) {
   std::string out;
   out.reserve(body.size());
@@ -442,27 +420,4 @@ bool kova::detail::isBareIdentifier(StringRef name) {
     if (!isIdentifierChar(c))
       return false;
   return true;
-}
-
-void kova::detail::appendQuotedString(std::string &out, StringRef text) {
-  static const char digits[] = "0123456789ABCDEF";
-  out += '"';
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u >= 0x20 && u < 0x7f) {
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      out += '\\';
-      out += digits[u >> 4];
-      out += digits[u & 15];
-    }
-  }
-  out += '"';
 }

@@ -79,13 +79,8 @@ public:
   /// The value of an integer token, decimal or hex; none when it does not fit
   /// in 64 bits.
   std::optional<uint64_t> getUInt64IntegerValue() const;
-  /// The value of a float token as a double (correctly rounded).
-  std::optional<double> getFloatingPointValue() const;
   /// The unescaped contents of a string token (quotes removed).
   std::string getStringValue() const;
-  /// The contents of a string token without unescaping, when it holds no
-  /// escape; used by the fast hex path.
-  std::optional<StringRef> getRawStringContents() const;
   /// The name of an `@` token, unquoted and unescaped.
   std::string getSymbolReference() const;
   /// The spelling without its sigil: `%x` -> `x`, `!tosa.shape` -> `tosa.shape`.
@@ -123,8 +118,6 @@ public:
   /// The message of the last `error` token.
   const std::string &getErrorMessage() const { return errorMessage; }
   StringRef getBuffer() const { return StringRef(bufferStart, bufferEnd - bufferStart); }
-  /// Line and column of a pointer at or after the current line's start.
-  uint32_t getCurrentLine() const { return line; }
 
 private:
   Token lexImpl(bool dimensionMode);
@@ -162,9 +155,6 @@ inline bool isIdentifierChar(char c) {
 /// True when `name` lexes as one bare identifier (so it may be printed
 /// without quotes).
 bool isBareIdentifier(StringRef name);
-
-/// Writes `text` as a quoted string literal, escaping what the lexer needs.
-void appendQuotedString(std::string &out, StringRef text);
 
 }  // namespace kova::detail
 

@@ -161,36 +161,12 @@ TEST(LexerTest, IntegerValues) {
   }
 }
 
-TEST(LexerTest, FloatValues) {
-  struct {
-    const char *text;
-    double value;
-  } cases[] = {
-      {"1.5", 1.5},
-      {"2.", 2.0},
-      {"0.1", 0.1},
-      {"1.0e-3", 0.001},
-      {"4.9e-324", 4.9e-324},
-      {"1.0e-400", 0.0},
-      {"1.0e400", __builtin_inf()},
-      {"1.7976931348623157e308", 1.7976931348623157e308},
-  };
-  for (auto &c : cases) {
-    Lexer lexer(c.text);
-    Token tok = lexer.lexToken();
-    ASSERT_TRUE(tok.is(Token::floatliteral)) << c.text;
-    EXPECT_EQ(tok.getFloatingPointValue(), c.value) << c.text;
-  }
-}
-
 TEST(LexerTest, StringAndSymbolValues) {
-  Lexer lexer(R"("a\"b\\c\n\t\4A\00" @"x\22y" @plain "0x0102")");
+  Lexer lexer(R"("a\"b\\c\n\t\4A\00" @"x\22y" @plain)");
   Token s = lexer.lexToken();
   EXPECT_EQ(s.getStringValue(), std::string("a\"b\\c\n\tJ\0", 9));
-  EXPECT_FALSE(s.getRawStringContents());
   EXPECT_EQ(lexer.lexToken().getSymbolReference(), "x\"y");
   EXPECT_EQ(lexer.lexToken().getSymbolReference(), "plain");
-  EXPECT_EQ(lexer.lexToken().getRawStringContents(), "0x0102");
 }
 
 TEST(LexerTest, HexDecoding) {
@@ -204,19 +180,9 @@ TEST(LexerTest, HexDecoding) {
   EXPECT_EQ(decodeHexBytes("0102030Z", out), 7u);
 }
 
-TEST(LexerTest, QuotingRoundTrips) {
-  const std::string texts[] = {"plain", "with \"quotes\" and \\",
-                               std::string("\0\x01\n\t\x7f\xff", 6), ""};
-  for (const std::string &text : texts) {
-    std::string quoted;
-    kova::detail::appendQuotedString(quoted, text);
-    Lexer lexer(quoted);
-    Token tok = lexer.lexToken();
-    ASSERT_TRUE(tok.is(Token::string)) << quoted;
-    EXPECT_EQ(tok.getStringValue(), text);
-    EXPECT_TRUE(lexer.lexToken().is(Token::eof));
-  }
+TEST(LexerTest, BareIdentifiers) {
   EXPECT_TRUE(kova::detail::isBareIdentifier("blob_1.x"));
+  EXPECT_TRUE(kova::detail::isBareIdentifier("_a$"));
   EXPECT_FALSE(kova::detail::isBareIdentifier("1blob"));
   EXPECT_FALSE(kova::detail::isBareIdentifier("a b"));
   EXPECT_FALSE(kova::detail::isBareIdentifier(""));
