@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace kova;
 
@@ -23,6 +24,7 @@ struct ParsedModel {
   OwningOpRef<ModuleOp> module;
   int64_t numOps = 0;
   int64_t numTosaOps = 0;
+  std::vector<Operation *> tosaOps;
 };
 
 ParsedModel &resnet() {
@@ -38,8 +40,9 @@ ParsedModel &resnet() {
     m->module->getOperation()->walk([&](Operation *op) {
       ++m->numOps;
       if (ruda::isa<tosa::TosaOp>(op))
-        ++m->numTosaOps;
+        m->tosaOps.push_back(op);
     });
+    m->numTosaOps = int64_t(m->tosaOps.size());
     return m;
   }();
   return *model;
@@ -66,17 +69,15 @@ void BM_BareWalk(benchmark::State &state) {
 }
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 
-// The operations' own hooks (schema checks and family checks), without the
-// verifier's structural rules.
+// The TOSA operations' own hooks (schema checks and family checks), without
+// the verifier's structural rules, over a list of the operations collected
+// beforehand.
 void BM_TosaVerifyHooks(benchmark::State &state) {
   ParsedModel &model = resnet();
-  Operation *root = model.module->getOperation();
   for (auto _ : state) {
     bool ok = true;
-    root->walk([&](Operation *op) {
-      if (ruda::isa<tosa::TosaOp>(op))
-        ok &= succeeded(op->getName().verifyInvariants(op));
-    });
+    for (Operation *op : model.tosaOps)
+      ok &= succeeded(op->getName().verifyInvariants(op));
     if (!ok) {
       state.SkipWithError("a TOSA operation of the generated module does not verify");
       break;

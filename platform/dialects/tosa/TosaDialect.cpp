@@ -33,6 +33,13 @@ TosaDialect::TosaDialect(KovaContext *context)
   addTypes<shapeType, mxint8Type>();
   addAttributes<RoundingModeAttr, NanPropagationModeAttr, ResizeModeAttr, BlockSizeAttr,
                 TargetEnvAttr>();
+  attrKindClasses[unsigned(AttrKind::Type)] = TypeID::get<TypeAttr>();
+  attrKindClasses[unsigned(AttrKind::Elements)] = TypeID::get<DenseElementsAttr>();
+  attrKindClasses[unsigned(AttrKind::String)] = TypeID::get<StringAttr>();
+  attrKindClasses[unsigned(AttrKind::RoundingMode)] = TypeID::get<RoundingModeAttr>();
+  attrKindClasses[unsigned(AttrKind::NanMode)] = TypeID::get<NanPropagationModeAttr>();
+  attrKindClasses[unsigned(AttrKind::ResizeMode)] = TypeID::get<ResizeModeAttr>();
+  attrKindClasses[unsigned(AttrKind::BlockSize)] = TypeID::get<BlockSizeAttr>();
   for (unsigned op = 0; op < detail::numOps; ++op) {
     const OpSchema &schema = detail::getSchema(op);
     for (size_t i = 0; i < schema.attrs.size(); ++i)

@@ -138,8 +138,8 @@ LogicalResult kova::tosa::detail::verifySchema(Operation *op, const OpSchema &sc
   // alongside the schema's attributes in name order, comparing names by
   // identity (a registered operation's inherent names are the schema's).
   ArrayRef<NamedAttribute> present = op->getInherentAttrDictionary().getValue();
-  ArrayRef<StringAttr> names =
-      static_cast<const TosaDialect *>(op->getDialect())->getAttrNames(schema.index);
+  const auto *dialect = static_cast<const TosaDialect *>(op->getDialect());
+  ArrayRef<StringAttr> names = dialect->getAttrNames(schema.index);
   size_t next = 0;
   for (size_t i = 0; i < schema.attrs.size(); ++i) {
     unsigned index = schema.attrsByName[i];
@@ -152,7 +152,8 @@ LogicalResult kova::tosa::detail::verifySchema(Operation *op, const OpSchema &sc
         return op->emitOpError() << "requires attribute '" << spec.name << "'";
       continue;
     }
-    if (!attrMatchesKind(attr, spec.kind))
+    TypeID kindClass = dialect->getAttrKindClass(spec.kind);
+    if (!(kindClass && attr.getTypeID() == kindClass) && !attrMatchesKind(attr, spec.kind))
       return op->emitOpError() << "attribute '" << spec.name << "' must be "
                                << getAttrKindDescription(spec.kind);
     found[index] = attr;

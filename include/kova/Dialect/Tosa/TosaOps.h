@@ -57,8 +57,13 @@ public:
                                 detail::schemaAttrCount(opIndex));
   }
 
+  /// The attribute class every attribute of `kind` has, when that alone
+  /// decides the kind (null otherwise): a fast path of the verifier.
+  TypeID getAttrKindClass(AttrKind kind) const { return attrKindClasses[unsigned(kind)]; }
+
 private:
   std::array<StringAttr, maxAttrs> attrNames[detail::numOps];
+  TypeID attrKindClasses[numAttrKinds];
 };
 
 /// Makes the dialect loadable in contexts that use `registry`.

@@ -35,6 +35,7 @@ enum class AttrKind : uint8_t {
   ResizeMode,    ///< ResizeModeAttr
   BlockSize,     ///< BlockSizeAttr
 };
+inline constexpr unsigned numAttrKinds = unsigned(AttrKind::BlockSize) + 1;
 
 /// A printable name of an attribute kind, for diagnostics ("i32 integer").
 ruda::StringRef getAttrKindDescription(AttrKind kind);
