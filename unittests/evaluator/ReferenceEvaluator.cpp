@@ -1,0 +1,561 @@
+// The reference evaluator: one function per operation, each computing its
+// output element by element from the operator's definition.
+#include "ReferenceEvaluator.h"
+
+#include "kova/Dialect/Tosa/TosaOps.h"
+#include "kova/IR/BuiltinTypes.h"
+#include "kova/IR/DenseElementsAttr.h"
+#include "ruda/APFloat.h"
+#include "ruda/DenseMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace kova;
+using namespace kova::testing;
+using namespace kova::tosa;
+
+int64_t TensorValue::getNumElements() const {
+  int64_t n = 1;
+  for (int64_t s : shape)
+    n *= s;
+  return n;
+}
+
+namespace {
+
+//===----------------------------------------------------------------------===//
+// Element types and indexing
+//===----------------------------------------------------------------------===//
+
+Type elementTypeOf(Value value) {
+  auto shaped = ruda::dyn_cast<ShapedType>(value.getType());
+  return shaped ? shaped.getElementType() : Type();
+}
+
+bool isUnsigned(Type type) { return type.isUnsignedInteger(); }
+
+/// The smallest and largest value of an integer type.
+std::pair<double, double> integerRange(IntegerType type) {
+  unsigned width = type.getWidth();
+  if (width == 1)
+    return {0, 1};
+  if (isUnsigned(type))
+    return {0, std::ldexp(1.0, int(width)) - 1};
+  return {-std::ldexp(1.0, int(width - 1)), std::ldexp(1.0, int(width - 1)) - 1};
+}
+
+/// `value` in `type`: floats rounded to nearest, ties to even; integers
+/// wrapped to their width.
+double roundTo(double value, Type type) {
+  if (auto intType = ruda::dyn_cast<IntegerType>(type)) {
+    unsigned width = intType.getWidth();
+    if (width == 1)
+      return value != 0 ? 1 : 0;
+    if (width >= 64)
+      return value;
+    double modulus = std::ldexp(1.0, int(width));
+    double wrapped = std::fmod(value, modulus);
+    if (wrapped < 0)
+      wrapped += modulus;
+    if (!isUnsigned(intType) && wrapped >= modulus / 2)
+      wrapped -= modulus;
+    return wrapped;
+  }
+  if (type.isF64() || std::isnan(value))
+    return value;
+  if (type.isF32())
+    return double(float(value));
+  if (auto floatType = ruda::dyn_cast<FloatType>(type)) {
+    ruda::APFloat v(value);
+    bool losesInfo = false;
+    (void)v.convert(floatType.getFloatSemantics(), ruda::RoundingMode::NearestTiesToEven,
+                    &losesInfo);
+    return v.convertToDouble();
+  }
+  return value;
+}
+
+/// The multi-index of linear position `linear` in `shape`.
+std::vector<int64_t> unflatten(int64_t linear, const std::vector<int64_t> &shape) {
+  std::vector<int64_t> index(shape.size(), 0);
+  for (size_t i = shape.size(); i-- > 0;) {
+    index[i] = shape[i] ? linear % shape[i] : 0;
+    linear = shape[i] ? linear / shape[i] : 0;
+  }
+  return index;
+}
+
+int64_t flatten(const std::vector<int64_t> &index, const std::vector<int64_t> &shape) {
+  int64_t linear = 0;
+  for (size_t i = 0; i < shape.size(); ++i)
+    linear = linear * shape[i] + index[i];
+  return linear;
+}
+
+//===----------------------------------------------------------------------===//
+// The evaluator
+//===----------------------------------------------------------------------===//
+
+class Evaluator {
+public:
+  explicit Evaluator(std::string &error) : error(error) {}
+
+  LogicalResult bind(Value value, TensorValue tensor) {
+    values[value] = std::move(tensor);
+    return success();
+  }
+
+  LogicalResult run(Block &block, std::vector<TensorValue> &results) {
+    for (Operation &op : block) {
+      if (op.getName().getStringRef() == "func.return") {
+        for (Value operand : op.getOperands()) {
+          const TensorValue *v = lookup(operand);
+          if (!v)
+            return failure();
+          results.push_back(*v);
+        }
+        return success();
+      }
+      if (failed(evaluate(&op)))
+        return failure();
+    }
+    return fail("the function does not end in func.return");
+  }
+
+private:
+  LogicalResult fail(const std::string &message) {
+    error = message;
+    return failure();
+  }
+
+  const TensorValue *lookup(Value value) {
+    auto it = values.find(value);
+    if (it == values.end()) {
+      (void)fail("a value used before it is defined");
+      return nullptr;
+    }
+    return &it->second;
+  }
+
+  LogicalResult evaluate(Operation *op);
+  LogicalResult evaluateConst(ElementsAttr attr, TensorValue &out);
+  LogicalResult evaluateCast(Operation *op, const TensorValue &in, TensorValue &out);
+  LogicalResult evaluateClamp(ClampOp op, const TensorValue &in, TensorValue &out);
+  LogicalResult evaluateBroadcast(Operation *op, std::vector<const TensorValue *> inputs,
+                                  TensorValue &out);
+  LogicalResult evaluatePool(Operation *op, const TensorValue &in, bool isMax, TensorValue &out);
+
+  /// The first element of a constant operand (a zero point).
+  FailureOr<double> scalarOperand(Value value) {
+    const TensorValue *v = lookup(value);
+    if (!v || v->elements.empty())
+      return failure();
+    return v->elements[0];
+  }
+
+  std::string &error;
+  ruda::DenseMap<Value, TensorValue> values;
+};
+
+LogicalResult Evaluator::evaluateConst(ElementsAttr attr, TensorValue &out) {
+  ShapedType type = attr.getShapedType();
+  if (!type.hasStaticShape())
+    return fail("a constant of a dynamic shape");
+  ArrayRef<int64_t> shape = type.getShape();
+  out.shape.assign(shape.begin(), shape.end());
+  int64_t count = out.getNumElements();
+  Type elementType = type.getElementType();
+  std::vector<double> read;
+  if (ruda::isa<IntegerType>(elementType) || elementType.isIndex()) {
+    auto ints = attr.tryGetValues<ruda::APInt>();
+    if (failed(ints))
+      return fail("an integer constant whose values cannot be read");
+    for (const ruda::APInt &v : *ints)
+      read.push_back(isUnsigned(elementType) ? double(v.getZExtValue())
+                                             : double(v.getSExtValue()));
+  } else if (ruda::isa<FloatType>(elementType)) {
+    auto floats = attr.tryGetValues<ruda::APFloat>();
+    if (failed(floats))
+      return fail("a float constant whose values cannot be read");
+    for (const ruda::APFloat &v : *floats)
+      read.push_back(v.convertToDouble());
+  } else {
+    return fail("a constant of an element type the evaluator does not read");
+  }
+  if (read.empty() && count != 0)
+    return fail("a constant without values");
+  out.elements.resize(size_t(count));
+  for (int64_t i = 0; i < count; ++i)
+    out.elements[size_t(i)] = read.size() == 1 ? read[0] : read[size_t(i)];
+  return success();
+}
+
+LogicalResult Evaluator::evaluateCast(Operation *op, const TensorValue &in, TensorValue &out) {
+  Type from = elementTypeOf(op->getOperand(0));
+  Type to = elementTypeOf(op->getResult(0));
+  out.shape = in.shape;
+  out.elements.clear();
+  for (double x : in.elements) {
+    double y;
+    if (auto intType = ruda::dyn_cast<IntegerType>(to)) {
+      if (intType.getWidth() == 1) {
+        y = x != 0 ? 1 : 0;
+      } else if (ruda::isa<FloatType>(from)) {
+        // Float to integer rounds to nearest, ties to even, and saturates.
+        auto [lo, hi] = integerRange(intType);
+        y = std::isnan(x) ? 0 : std::clamp(std::nearbyint(x), lo, hi);
+      } else {
+        y = roundTo(x, to);
+      }
+    } else {
+      y = roundTo(x, to);
+    }
+    out.elements.push_back(y);
+  }
+  return success();
+}
+
+LogicalResult Evaluator::evaluateClamp(ClampOp op, const TensorValue &in, TensorValue &out) {
+  auto bound = [](Attribute attr) -> std::optional<double> {
+    if (auto i = ruda::dyn_cast_if_present<IntegerAttr>(attr))
+      return i.getType().isUnsignedInteger() ? double(i.getUInt()) : double(i.getInt());
+    if (auto f = ruda::dyn_cast_if_present<FloatAttr>(attr))
+      return f.getValueAsDouble();
+    return std::nullopt;
+  };
+  std::optional<double> lo = bound(op.getMinVal()), hi = bound(op.getMaxVal());
+  if (!lo || !hi)
+    return fail("a clamp without bounds");
+  bool ignoreNaN = op.getNanMode() == NanPropagationMode::IGNORE;
+  out.shape = in.shape;
+  out.elements.clear();
+  for (double x : in.elements) {
+    if (std::isnan(x))
+      out.elements.push_back(ignoreNaN ? *lo : x);
+    else
+      out.elements.push_back(std::min(std::max(x, *lo), *hi));
+  }
+  return success();
+}
+
+/// The elementwise operations of several inputs of one rank, each size 1
+/// broadcasting.
+LogicalResult Evaluator::evaluateBroadcast(Operation *op, std::vector<const TensorValue *> inputs,
+                                           TensorValue &out) {
+  size_t rank = inputs[0]->shape.size();
+  out.shape.assign(rank, 1);
+  for (const TensorValue *in : inputs) {
+    if (in->shape.size() != rank)
+      return fail("elementwise operands of different ranks");
+    for (size_t d = 0; d < rank; ++d) {
+      if (in->shape[d] != 1 && out.shape[d] != 1 && in->shape[d] != out.shape[d])
+        return fail("elementwise operands that do not broadcast");
+      if (in->shape[d] != 1)
+        out.shape[d] = in->shape[d];
+    }
+  }
+  StringRef name = op->getName().getStringRef();
+  bool ignoreNaN = false;
+  if (Attribute mode = op->getAttrDictionary().get("nan_mode"))
+    ignoreNaN = ruda::cast<NanPropagationModeAttr>(mode).getValue() == NanPropagationMode::IGNORE;
+  Type resultType = elementTypeOf(op->getResult(0));
+  int64_t count = out.getNumElements();
+  out.elements.assign(size_t(count), 0);
+  std::vector<double> x(inputs.size());
+  for (int64_t linear = 0; linear < count; ++linear) {
+    std::vector<int64_t> index = unflatten(linear, out.shape);
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      std::vector<int64_t> at(rank);
+      for (size_t d = 0; d < rank; ++d)
+        at[d] = inputs[k]->shape[d] == 1 ? 0 : index[d];
+      x[k] = inputs[k]->elements[size_t(flatten(at, inputs[k]->shape))];
+    }
+    double y;
+    if (name == "tosa.select") {
+      y = x[0] != 0 ? x[1] : x[2];
+    } else if (name == "tosa.add") {
+      y = x[0] + x[1];
+    } else if (name == "tosa.sub") {
+      y = x[0] - x[1];
+    } else {
+      bool isMax = name == "tosa.maximum";
+      if (std::isnan(x[0]) || std::isnan(x[1]))
+        y = !ignoreNaN ? std::nan("") : std::isnan(x[0]) ? x[1] : x[0];
+      else
+        y = isMax ? std::max(x[0], x[1]) : std::min(x[0], x[1]);
+    }
+    out.elements[size_t(linear)] = roundTo(y, resultType);
+  }
+  return success();
+}
+
+/// max_pool2d and avg_pool2d over [N, H, W, C]: padding takes no part (the
+/// average divides by the count of input elements in the window).
+LogicalResult Evaluator::evaluatePool(Operation *op, const TensorValue &in, bool isMax,
+                                      TensorValue &out) {
+  DictionaryAttr attrs = op->getAttrDictionary();
+  auto array = [&](StringRef name) {
+    auto a = ruda::dyn_cast_if_present<DenseI64ArrayAttr>(attrs.get(name));
+    return a ? std::vector<int64_t>(a.asArrayRef().begin(), a.asArrayRef().end())
+             : std::vector<int64_t>();
+  };
+  std::vector<int64_t> kernel = array("kernel"), stride = array("stride"), pad = array("pad");
+  if (in.shape.size() != 4 || kernel.size() != 2 || stride.size() != 2 || pad.size() != 4)
+    return fail("a pool of an unexpected shape or attributes");
+  double inputZp = 0, outputZp = 0;
+  if (!isMax) {
+    FailureOr<double> a = scalarOperand(op->getOperand(1)), b = scalarOperand(op->getOperand(2));
+    if (failed(a) || failed(b))
+      return failure();
+    inputZp = *a;
+    outputZp = *b;
+  }
+  bool ignoreNaN = false;
+  if (Attribute mode = attrs.get("nan_mode"))
+    ignoreNaN = ruda::cast<NanPropagationModeAttr>(mode).getValue() == NanPropagationMode::IGNORE;
+  int64_t n = in.shape[0], h = in.shape[1], w = in.shape[2], c = in.shape[3];
+  int64_t oh = (h + pad[0] + pad[1] - kernel[0]) / stride[0] + 1;
+  int64_t ow = (w + pad[2] + pad[3] - kernel[1]) / stride[1] + 1;
+  Type resultType = elementTypeOf(op->getResult(0));
+  auto intType = ruda::dyn_cast<IntegerType>(resultType);
+  out.shape = {n, oh, ow, c};
+  out.elements.clear();
+  for (int64_t b = 0; b < n; ++b)
+    for (int64_t y = 0; y < oh; ++y)
+      for (int64_t x = 0; x < ow; ++x)
+        for (int64_t ch = 0; ch < c; ++ch) {
+          double acc = isMax ? -std::numeric_limits<double>::infinity() : 0;
+          int64_t count = 0;
+          bool sawNaN = false, sawNumber = false;
+          for (int64_t ky = 0; ky < kernel[0]; ++ky)
+            for (int64_t kx = 0; kx < kernel[1]; ++kx) {
+              int64_t iy = y * stride[0] + ky - pad[0], ix = x * stride[1] + kx - pad[2];
+              if (iy < 0 || iy >= h || ix < 0 || ix >= w)
+                continue;
+              double v = in.elements[size_t(((b * h + iy) * w + ix) * c + ch)];
+              ++count;
+              if (isMax) {
+                if (std::isnan(v)) {
+                  sawNaN = true;
+                } else {
+                  sawNumber = true;
+                  acc = std::max(acc, v);
+                }
+              } else {
+                acc += v - inputZp;
+              }
+            }
+          double result;
+          if (isMax) {
+            result = sawNaN && (!ignoreNaN || !sawNumber) ? std::nan("") : acc;
+          } else if (intType) {
+            // Integer averages round half up, then move to the output zero
+            // point and saturate.
+            auto [lo, hi] = integerRange(intType);
+            result = std::clamp(std::floor(acc / double(count) + 0.5) + outputZp, lo, hi);
+          } else {
+            result = acc / double(count);
+          }
+          out.elements.push_back(roundTo(result, resultType));
+        }
+  return success();
+}
+
+LogicalResult Evaluator::evaluate(Operation *op) {
+  StringRef name = op->getName().getStringRef();
+  std::vector<const TensorValue *> inputs;
+  for (Value operand : op->getOperands()) {
+    const TensorValue *v = lookup(operand);
+    if (!v)
+      return failure();
+    inputs.push_back(v);
+  }
+  if (op->getNumResults() != 1)
+    return fail("an operation with other than one result: " + name.str());
+  TensorValue out;
+  Value result = op->getResult(0);
+  DictionaryAttr attrs = op->getAttrDictionary();
+  auto shapeOf = [](const TensorValue &v) {
+    return std::vector<int64_t>(v.elements.begin(), v.elements.end());
+  };
+
+  if (auto constOp = ruda::dyn_cast<ConstOp>(op)) {
+    if (failed(evaluateConst(constOp.getValues(), out)))
+      return failure();
+  } else if (auto constShape = ruda::dyn_cast<ConstShapeOp>(op)) {
+    if (failed(evaluateConst(ElementsAttr(constShape.getValues()), out)))
+      return failure();
+  } else if (name == "tosa.identity") {
+    out = *inputs[0];
+  } else if (name == "tosa.cast") {
+    if (failed(evaluateCast(op, *inputs[0], out)))
+      return failure();
+  } else if (auto clamp = ruda::dyn_cast<ClampOp>(op)) {
+    if (failed(evaluateClamp(clamp, *inputs[0], out)))
+      return failure();
+  } else if (name == "tosa.select" || name == "tosa.add" || name == "tosa.sub" ||
+             name == "tosa.maximum" || name == "tosa.minimum") {
+    if (failed(evaluateBroadcast(op, inputs, out)))
+      return failure();
+  } else if (name == "tosa.reshape") {
+    out.elements = inputs[0]->elements;
+    out.shape = shapeOf(*inputs[1]);
+    int64_t known = 1;
+    for (int64_t s : out.shape)
+      known *= s == -1 ? 1 : s;
+    for (int64_t &s : out.shape)
+      if (s == -1)
+        s = known ? inputs[0]->getNumElements() / known : 0;
+    if (out.getNumElements() != inputs[0]->getNumElements())
+      return fail("a reshape that changes the element count");
+  } else if (name == "tosa.reverse" || name == "tosa.transpose") {
+    const TensorValue &in = *inputs[0];
+    std::vector<int64_t> perms(in.shape.size());
+    for (size_t i = 0; i < perms.size(); ++i)
+      perms[i] = int64_t(i);
+    int64_t axis = -1;
+    if (name == "tosa.transpose") {
+      auto p = ruda::cast<DenseI32ArrayAttr>(attrs.get("perms")).asArrayRef();
+      if (p.size() != perms.size())
+        return fail("a transpose of another rank");
+      perms.assign(p.begin(), p.end());
+    } else {
+      axis = ruda::cast<IntegerAttr>(attrs.get("axis")).getInt();
+    }
+    out.shape.resize(in.shape.size());
+    for (size_t i = 0; i < perms.size(); ++i)
+      out.shape[i] = in.shape[size_t(perms[i])];
+    out.elements.resize(in.elements.size());
+    for (int64_t linear = 0; linear < out.getNumElements(); ++linear) {
+      std::vector<int64_t> index = unflatten(linear, out.shape);
+      std::vector<int64_t> from(index.size());
+      for (size_t i = 0; i < perms.size(); ++i)
+        from[size_t(perms[i])] = index[i];
+      if (axis >= 0)
+        from[size_t(axis)] = in.shape[size_t(axis)] - 1 - from[size_t(axis)];
+      out.elements[size_t(linear)] = in.elements[size_t(flatten(from, in.shape))];
+    }
+  } else if (name == "tosa.slice") {
+    const TensorValue &in = *inputs[0];
+    std::vector<int64_t> start = shapeOf(*inputs[1]), size = shapeOf(*inputs[2]);
+    if (start.size() != in.shape.size() || size.size() != in.shape.size())
+      return fail("a slice of another rank");
+    for (size_t i = 0; i < start.size(); ++i)
+      if (start[i] < 0 || size[i] < 0 || start[i] + size[i] > in.shape[i])
+        return fail("a slice outside its input");
+    out.shape = size;
+    for (int64_t linear = 0; linear < out.getNumElements(); ++linear) {
+      std::vector<int64_t> index = unflatten(linear, out.shape);
+      for (size_t i = 0; i < index.size(); ++i)
+        index[i] += start[i];
+      out.elements.push_back(in.elements[size_t(flatten(index, in.shape))]);
+    }
+  } else if (name == "tosa.concat") {
+    int64_t axis = ruda::cast<IntegerAttr>(attrs.get("axis")).getInt();
+    out.shape = inputs[0]->shape;
+    if (axis < 0 || size_t(axis) >= out.shape.size())
+      return fail("a concat axis out of range");
+    out.shape[size_t(axis)] = 0;
+    for (const TensorValue *in : inputs)
+      out.shape[size_t(axis)] += in->shape[size_t(axis)];
+    for (int64_t linear = 0; linear < out.getNumElements(); ++linear) {
+      std::vector<int64_t> index = unflatten(linear, out.shape);
+      for (const TensorValue *in : inputs) {
+        if (index[size_t(axis)] < in->shape[size_t(axis)]) {
+          out.elements.push_back(in->elements[size_t(flatten(index, in->shape))]);
+          break;
+        }
+        index[size_t(axis)] -= in->shape[size_t(axis)];
+      }
+    }
+  } else if (name == "tosa.max_pool2d" || name == "tosa.avg_pool2d") {
+    if (failed(evaluatePool(op, *inputs[0], name == "tosa.max_pool2d", out)))
+      return failure();
+  } else {
+    return fail(std::string("the evaluator does not know '").append(name.str()).append("'"));
+  }
+  (void)result;
+  values[result] = std::move(out);
+  return success();
+}
+
+} // namespace
+
+ruda::FailureOr<std::vector<TensorValue>>
+kova::testing::evaluate(func::FuncOp function, const std::vector<TensorValue> &arguments,
+                        std::string &error) {
+  if (function.isDeclaration()) {
+    error = "a function without a body";
+    return failure();
+  }
+  Block &entry = function.front();
+  if (entry.getNumArguments() != arguments.size()) {
+    error = "the argument count does not match the function";
+    return failure();
+  }
+  Evaluator evaluator(error);
+  for (unsigned i = 0; i < entry.getNumArguments(); ++i)
+    (void)evaluator.bind(entry.getArgument(i), arguments[i]);
+  std::vector<TensorValue> results;
+  if (failed(evaluator.run(entry, results)))
+    return failure();
+  return results;
+}
+
+std::vector<double> kova::testing::sampleValues(int64_t count, unsigned seed, double lo,
+                                                double hi, bool integers) {
+  std::vector<double> values;
+  uint64_t state = 0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xBF58476D1CE4E5B9ull);
+  int64_t steps = integers ? int64_t(hi - lo) + 1 : int64_t((hi - lo) * 8) + 1;
+  for (int64_t i = 0; i < count; ++i) {
+    // A 64-bit linear congruential step; the high bits pick the value.
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    int64_t pick = int64_t((state >> 33) % uint64_t(steps));
+    values.push_back(integers ? lo + double(pick) : lo + double(pick) / 8.0);
+  }
+  return values;
+}
+
+ruda::FailureOr<std::vector<TensorValue>> kova::testing::sampleArguments(func::FuncOp function,
+                                                                        unsigned seed) {
+  std::vector<TensorValue> arguments;
+  for (BlockArgument argument : function.getArguments()) {
+    auto type = ruda::dyn_cast<RankedTensorType>(argument.getType());
+    if (!type || !type.hasStaticShape())
+      return failure();
+    TensorValue value;
+    value.shape.assign(type.getShape().begin(), type.getShape().end());
+    Type elementType = type.getElementType();
+    bool integers = ruda::isa<IntegerType>(elementType);
+    double lo = -8, hi = 8;
+    if (integers && elementType.isInteger(1)) {
+      lo = 0;
+      hi = 1;
+    } else if (integers && elementType.isUnsignedInteger()) {
+      lo = 0;
+    }
+    value.elements = sampleValues(value.getNumElements(), seed++, lo, hi, integers);
+    arguments.push_back(std::move(value));
+  }
+  return arguments;
+}
+
+std::string kova::testing::toString(const TensorValue &value) {
+  std::string text = "[";
+  for (size_t i = 0; i < value.shape.size(); ++i) {
+    if (i)
+      text += ", ";
+    text += std::to_string(value.shape[i]);
+  }
+  text += "] {";
+  for (size_t i = 0; i < value.elements.size(); ++i) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%g", value.elements[i]);
+    if (i)
+      text += ", ";
+    text += buffer;
+  }
+  return text + "}";
+}

@@ -1,0 +1,166 @@
+// The reference evaluator against values worked out by hand from the
+// operator definitions.
+#include "ReferenceEvaluator.h"
+
+#include "kova/Dialect/Func/FuncOps.h"
+#include "kova/Dialect/Tosa/TosaOps.h"
+#include "kova/IR/BuiltinOps.h"
+#include "kova/IR/Diagnostics.h"
+#include "kova/IR/Parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kova;
+using namespace kova::testing;
+
+namespace {
+
+class ReferenceEvaluatorTest : public ::testing::Test {
+protected:
+  ReferenceEvaluatorTest() { context.loadDialect<func::FuncDialect, tosa::TosaDialect>(); }
+
+  /// Runs the function `@f` of `text` on `args`; its single result, or a
+  /// tensor of shape [-1] holding nothing on failure (with the message kept).
+  TensorValue run(const std::string &text, const std::vector<TensorValue> &args) {
+    module = parseSourceString(text, &context);
+    if (!module) {
+      message = "parse error";
+      return {{-1}, {}};
+    }
+    func::FuncOp f;
+    module->getOperation()->walk([&](func::FuncOp op) { f = op; });
+    auto results = evaluate(f, args, message);
+    if (failed(results) || results->size() != 1)
+      return {{-1}, {}};
+    return results->front();
+  }
+
+  KovaContext context;
+  CapturingDiagnosticHandler diagnostics{&context};
+  OwningOpRef<ModuleOp> module;
+  std::string message;
+};
+
+TEST_F(ReferenceEvaluatorTest, Transpose) {
+  TensorValue r = run(R"(
+func.func @f(%a: tensor<2x3xf32>) -> tensor<3x2xf32> {
+  %0 = tosa.transpose %a {perms = array<i32: 1, 0>} : (tensor<2x3xf32>) -> tensor<3x2xf32>
+  func.return %0 : tensor<3x2xf32>
+})",
+                      {{{2, 3}, {1, 2, 3, 4, 5, 6}}});
+  EXPECT_EQ(r, (TensorValue{{3, 2}, {1, 4, 2, 5, 3, 6}})) << toString(r) << message;
+}
+
+TEST_F(ReferenceEvaluatorTest, SliceConcatReverseReshape) {
+  TensorValue r = run(R"(
+func.func @f(%a: tensor<2x3xi32>) -> tensor<6xi32> {
+  %s = tosa.const_shape {values = dense<[0, 1]> : tensor<2xindex>} : () -> !tosa.shape<2>
+  %z = tosa.const_shape {values = dense<[2, 2]> : tensor<2xindex>} : () -> !tosa.shape<2>
+  %0 = tosa.slice %a, %s, %z : (tensor<2x3xi32>, !tosa.shape<2>, !tosa.shape<2>) -> tensor<2x2xi32>
+  %1 = tosa.reverse %0 {axis = 0 : i32} : (tensor<2x2xi32>) -> tensor<2x2xi32>
+  %2 = tosa.concat %1, %0 {axis = 1 : i32} : (tensor<2x2xi32>, tensor<2x2xi32>) -> tensor<2x4xi32>
+  %n = tosa.const_shape {values = dense<[-1]> : tensor<1xindex>} : () -> !tosa.shape<1>
+  %3 = tosa.reshape %2, %n : (tensor<2x4xi32>, !tosa.shape<1>) -> tensor<8xi32>
+  %f = tosa.const_shape {values = dense<[2]> : tensor<1xindex>} : () -> !tosa.shape<1>
+  %six = tosa.const_shape {values = dense<[6]> : tensor<1xindex>} : () -> !tosa.shape<1>
+  %4 = tosa.slice %3, %f, %six : (tensor<8xi32>, !tosa.shape<1>, !tosa.shape<1>) -> tensor<6xi32>
+  func.return %4 : tensor<6xi32>
+})",
+                      {{{2, 3}, {1, 2, 3, 4, 5, 6}}});
+  // slice: [[2, 3], [5, 6]]; reversed rows: [[5, 6], [2, 3]]; concat:
+  // [[5, 6, 2, 3], [2, 3, 5, 6]]; flattened from element 2 on.
+  EXPECT_EQ(r, (TensorValue{{6}, {2, 3, 2, 3, 5, 6}})) << toString(r) << message;
+}
+
+TEST_F(ReferenceEvaluatorTest, ClampAndCast) {
+  TensorValue r = run(R"(
+func.func @f(%a: tensor<5xf32>) -> tensor<5xi8> {
+  %0 = tosa.clamp %a {min_val = -2.0 : f32, max_val = 300.0 : f32} : (tensor<5xf32>) -> tensor<5xf32>
+  %1 = tosa.cast %0 : (tensor<5xf32>) -> tensor<5xi8>
+  func.return %1 : tensor<5xi8>
+})",
+                      {{{5}, {-7, 2.5, 3.5, 250, NAN}}});
+  // Clamp to [-2, 300] (NaN propagates), then round half to even and
+  // saturate to i8 (NaN casts to 0).
+  EXPECT_EQ(r, (TensorValue{{5}, {-2, 2, 4, 127, 0}})) << toString(r) << message;
+
+  r = run(R"(
+func.func @f(%a: tensor<2xf32>) -> tensor<2xf32> {
+  %0 = tosa.clamp %a {min_val = 1.0 : f32, max_val = 2.0 : f32, nan_mode = #tosa.nan_mode<IGNORE>} : (tensor<2xf32>) -> tensor<2xf32>
+  func.return %0 : tensor<2xf32>
+})",
+          {{{2}, {NAN, 5}}});
+  EXPECT_EQ(r, (TensorValue{{2}, {1, 2}})) << toString(r) << message;
+}
+
+TEST_F(ReferenceEvaluatorTest, SelectAndAddBroadcast) {
+  TensorValue r = run(R"(
+func.func @f(%c: tensor<2x1xi1>, %a: tensor<2x2xi8>, %b: tensor<1x2xi8>) -> tensor<2x2xi8> {
+  %0 = tosa.select %c, %a, %b : (tensor<2x1xi1>, tensor<2x2xi8>, tensor<1x2xi8>) -> tensor<2x2xi8>
+  %1 = tosa.add %0, %b : (tensor<2x2xi8>, tensor<1x2xi8>) -> tensor<2x2xi8>
+  func.return %1 : tensor<2x2xi8>
+})",
+                      {{{2, 1}, {1, 0}}, {{2, 2}, {100, 2, 3, 4}}, {{1, 2}, {50, -1}}});
+  // select: [[100, 2], [50, -1]]; add b: [[150 -> -106 (wrapped), 1], [100, -2]].
+  EXPECT_EQ(r, (TensorValue{{2, 2}, {-106, 1, 100, -2}})) << toString(r) << message;
+}
+
+TEST_F(ReferenceEvaluatorTest, Pools) {
+  std::vector<TensorValue> input = {{{1, 3, 3, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+  TensorValue r = run(R"(
+func.func @f(%a: tensor<1x3x3x1xf32>) -> tensor<1x2x2x1xf32> {
+  %0 = tosa.max_pool2d %a {kernel = array<i64: 2, 2>, stride = array<i64: 2, 2>, pad = array<i64: 0, 1, 0, 1>} : (tensor<1x3x3x1xf32>) -> tensor<1x2x2x1xf32>
+  func.return %0 : tensor<1x2x2x1xf32>
+})",
+                      input);
+  EXPECT_EQ(r, (TensorValue{{1, 2, 2, 1}, {5, 6, 8, 9}})) << toString(r) << message;
+
+  r = run(R"(
+func.func @f(%a: tensor<1x3x3x1xf32>) -> tensor<1x2x2x1xf32> {
+  %z = tosa.const {values = dense<0.0> : tensor<1xf32>} : () -> tensor<1xf32>
+  %0 = tosa.avg_pool2d %a, %z, %z {kernel = array<i64: 2, 2>, stride = array<i64: 2, 2>, pad = array<i64: 0, 1, 0, 1>, acc_type = f32} : (tensor<1x3x3x1xf32>, tensor<1xf32>, tensor<1xf32>) -> tensor<1x2x2x1xf32>
+  func.return %0 : tensor<1x2x2x1xf32>
+})",
+          input);
+  // Windows (padding not counted): {1, 2, 4, 5}, {3, 6}, {7, 8}, {9}.
+  EXPECT_EQ(r, (TensorValue{{1, 2, 2, 1}, {3, 4.5, 7.5, 9}})) << toString(r) << message;
+
+  r = run(R"(
+func.func @f(%a: tensor<1x1x3x1xi8>) -> tensor<1x1x1x1xi8> {
+  %in = tosa.const {values = dense<1> : tensor<1xi8>} : () -> tensor<1xi8>
+  %out = tosa.const {values = dense<-3> : tensor<1xi8>} : () -> tensor<1xi8>
+  %0 = tosa.avg_pool2d %a, %in, %out {kernel = array<i64: 1, 3>, stride = array<i64: 1, 1>, pad = array<i64: 0, 0, 0, 0>, acc_type = i32} : (tensor<1x1x3x1xi8>, tensor<1xi8>, tensor<1xi8>) -> tensor<1x1x1x1xi8>
+  func.return %0 : tensor<1x1x1x1xi8>
+})",
+          {{{1, 1, 3, 1}, {2, 3, 5}}});
+  // (1 + 2 + 4) / 3 = 2.33 rounds to 2, then -3: -1.
+  EXPECT_EQ(r, (TensorValue{{1, 1, 1, 1}, {-1}})) << toString(r) << message;
+}
+
+TEST_F(ReferenceEvaluatorTest, NamesWhatItCannotRun) {
+  TensorValue r = run(R"(
+func.func @f(%a: tensor<2xf32>) -> tensor<2xf32> {
+  %0 = tosa.exp %a : (tensor<2xf32>) -> tensor<2xf32>
+  func.return %0 : tensor<2xf32>
+})",
+                      {{{2}, {1, 2}}});
+  EXPECT_EQ(r.shape, std::vector<int64_t>{-1});
+  EXPECT_EQ(message, "the evaluator does not know 'tosa.exp'");
+}
+
+TEST(SampleValuesTest, DeterministicAndInRange) {
+  std::vector<double> a = sampleValues(64, 3, -4, 4, false);
+  EXPECT_EQ(a, sampleValues(64, 3, -4, 4, false));
+  EXPECT_NE(a, sampleValues(64, 4, -4, 4, false));
+  for (double v : a) {
+    EXPECT_GE(v, -4);
+    EXPECT_LE(v, 4);
+    EXPECT_EQ(v * 8, std::floor(v * 8));
+  }
+  for (double v : sampleValues(64, 1, 0, 1, true))
+    EXPECT_TRUE(v == 0 || v == 1);
+}
+
+} // namespace
