@@ -102,7 +102,7 @@ std::string counted(unsigned count, StringRef noun) {
 }
 
 /// Counts of one kind of value (operands or results) against their groups.
-LogicalResult verifyGroups(Operation *op, std::span<const GroupSpec> groups, GroupCounts counts,
+LogicalResult verifyGroups(Operation *op, std::span<const GroupDesc> groups, GroupCounts counts,
                            unsigned count, StringRef noun) {
   if (counts.variadic < 0) {
     if (count != counts.fixed)
@@ -110,7 +110,7 @@ LogicalResult verifyGroups(Operation *op, std::span<const GroupSpec> groups, Gro
                                << count;
     return success();
   }
-  const GroupSpec &variadic = groups[size_t(counts.variadic)];
+  const GroupDesc &variadic = groups[size_t(counts.variadic)];
   if (count < counts.fixed)
     return op->emitOpError() << "expected at least " << counted(counts.fixed, noun)
                              << ", but found " << count;
@@ -143,19 +143,19 @@ LogicalResult kova::tosa::detail::verifySchema(Operation *op, const OpSchema &sc
   size_t next = 0;
   for (size_t i = 0; i < schema.attrs.size(); ++i) {
     unsigned index = schema.attrsByName[i];
-    const AttrSpec &spec = schema.attrs[index];
+    const AttrDesc &desc = schema.attrs[index];
     Attribute attr;
     if (next < present.size() && present[next].getName() == names[index])
       attr = present[next++].getValue();
     if (!attr) {
-      if (spec.presence == AttrPresence::Required)
-        return op->emitOpError() << "requires attribute '" << spec.name << "'";
+      if (desc.presence == AttrPresence::Required)
+        return op->emitOpError() << "requires attribute '" << desc.name << "'";
       continue;
     }
-    TypeID kindClass = dialect->getAttrKindClass(spec.kind);
-    if (!(kindClass && attr.getTypeID() == kindClass) && !attrMatchesKind(attr, spec.kind))
-      return op->emitOpError() << "attribute '" << spec.name << "' must be "
-                               << getAttrKindDescription(spec.kind);
+    TypeID kindClass = dialect->getAttrKindClass(desc.kind);
+    if (!(kindClass && attr.getTypeID() == kindClass) && !attrMatchesKind(attr, desc.kind))
+      return op->emitOpError() << "attribute '" << desc.name << "' must be "
+                               << getAttrKindDescription(desc.kind);
     found[index] = attr;
   }
   return success();

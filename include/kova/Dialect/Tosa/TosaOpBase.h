@@ -437,7 +437,7 @@ public:
 private:
   static constexpr size_t numRequiredAttrs() {
     size_t n = 0;
-    for (const AttrSpec &a : ConcreteOp::getSchema().attrs)
+    for (const AttrDesc &a : ConcreteOp::getSchema().attrs)
       if (a.presence == AttrPresence::Required)
         ++n;
     return n;
@@ -479,9 +479,9 @@ private:
       else
         state.operands.push_back(Value(arg));
     } else {
-      constexpr const AttrSpec &spec = s.attrs[I - numResults - numOperands];
-      if (Attribute attr = detail::makeAttr<spec.kind>(builder, std::forward<A>(arg)))
-        state.addAttribute(spec.name, attr);
+      constexpr const AttrDesc &desc = s.attrs[I - numResults - numOperands];
+      if (Attribute attr = detail::makeAttr<desc.kind>(builder, std::forward<A>(arg)))
+        state.addAttribute(desc.name, attr);
     }
   }
 

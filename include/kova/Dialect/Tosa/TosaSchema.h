@@ -46,13 +46,13 @@ enum class AttrPresence : uint8_t {
   Defaulted, ///< absent reads as the row's default value
 };
 
-struct GroupSpec {
+struct GroupDesc {
   const char *name;
   bool variadic;
   unsigned minSize; ///< 1 for a single operand or result
 };
 
-struct AttrSpec {
+struct AttrDesc {
   ruda::StringRef name;
   AttrKind kind;
   AttrPresence presence;
@@ -68,17 +68,17 @@ struct GroupCounts {
   int variadic = -1;        ///< index of the variadic group, -1 for none
 };
 
-struct RegionSpec {
+struct RegionDesc {
   const char *name;
 };
 
 struct OpSchema {
   /// The position of the operation's row in TosaOps.def.
   unsigned index;
-  std::span<const GroupSpec> operands;
-  std::span<const GroupSpec> results;
-  std::span<const AttrSpec> attrs;
-  std::span<const RegionSpec> regions;
+  std::span<const GroupDesc> operands;
+  std::span<const GroupDesc> results;
+  std::span<const AttrDesc> attrs;
+  std::span<const RegionDesc> regions;
   /// The declared profile group; meaningful only when declaresProfiles.
   std::span<const Profile> profiles;
   std::span<const Extension> extensions;
@@ -107,7 +107,7 @@ constexpr bool sameName(const char *a, const char *b) {
 
 /// The position of the group named `name` in `groups` (a compile-time search;
 /// a name that is not there makes the expression non-constant).
-consteval unsigned findGroup(std::span<const GroupSpec> groups, const char *name) {
+consteval unsigned findGroup(std::span<const GroupDesc> groups, const char *name) {
   for (unsigned i = 0; i < groups.size(); ++i) {
     if (sameName(groups[i].name, name))
       return i;
@@ -115,7 +115,7 @@ consteval unsigned findGroup(std::span<const GroupSpec> groups, const char *name
   return noSuchName();
 }
 
-consteval unsigned findAttr(std::span<const AttrSpec> attrs, const char *name) {
+consteval unsigned findAttr(std::span<const AttrDesc> attrs, const char *name) {
   for (unsigned i = 0; i < attrs.size(); ++i) {
     if (attrs[i].name == ruda::StringRef(name))
       return i;
@@ -123,7 +123,7 @@ consteval unsigned findAttr(std::span<const AttrSpec> attrs, const char *name) {
   return noSuchName();
 }
 
-consteval unsigned findRegion(std::span<const RegionSpec> regions, const char *name) {
+consteval unsigned findRegion(std::span<const RegionDesc> regions, const char *name) {
   for (unsigned i = 0; i < regions.size(); ++i) {
     if (sameName(regions[i].name, name))
       return i;
@@ -135,10 +135,10 @@ consteval unsigned findRegion(std::span<const RegionSpec> regions, const char *n
 /// At most one group is variadic; it takes what the others leave. For a
 /// count that cannot fit the groups the result is clamped to [0, count], so a
 /// caller never addresses a value that is not there.
-constexpr std::pair<unsigned, unsigned> groupRange(std::span<const GroupSpec> groups,
+constexpr std::pair<unsigned, unsigned> groupRange(std::span<const GroupDesc> groups,
                                                    unsigned index, unsigned count) {
   unsigned fixed = 0;
-  for (const GroupSpec &g : groups)
+  for (const GroupDesc &g : groups)
     if (!g.variadic)
       ++fixed;
   unsigned variadicLength = count > fixed ? count - fixed : 0;
@@ -154,20 +154,20 @@ constexpr std::pair<unsigned, unsigned> groupRange(std::span<const GroupSpec> gr
 }
 
 /// The smallest value count the groups accept, and whether more are allowed.
-constexpr unsigned minimumCount(std::span<const GroupSpec> groups) {
+constexpr unsigned minimumCount(std::span<const GroupDesc> groups) {
   unsigned n = 0;
-  for (const GroupSpec &g : groups)
+  for (const GroupDesc &g : groups)
     n += g.variadic ? g.minSize : 1;
   return n;
 }
-constexpr bool hasVariadicGroup(std::span<const GroupSpec> groups) {
-  for (const GroupSpec &g : groups)
+constexpr bool hasVariadicGroup(std::span<const GroupDesc> groups) {
+  for (const GroupDesc &g : groups)
     if (g.variadic)
       return true;
   return false;
 }
 
-constexpr GroupCounts countGroups(std::span<const GroupSpec> groups) {
+constexpr GroupCounts countGroups(std::span<const GroupDesc> groups) {
   GroupCounts counts;
   for (unsigned i = 0; i < groups.size(); ++i) {
     if (groups[i].variadic)
@@ -178,7 +178,7 @@ constexpr GroupCounts countGroups(std::span<const GroupSpec> groups) {
   return counts;
 }
 
-constexpr std::array<uint8_t, maxAttrs> sortAttrsByName(std::span<const AttrSpec> attrs) {
+constexpr std::array<uint8_t, maxAttrs> sortAttrsByName(std::span<const AttrDesc> attrs) {
   std::array<uint8_t, maxAttrs> order{};
   for (unsigned i = 0; i < attrs.size(); ++i)
     order[i] = uint8_t(i);
@@ -206,13 +206,13 @@ enum OpIndex : unsigned {
 #define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,  \
                 Extensions)                                                                   \
   namespace schema_##Class {                                                                  \
-  inline constexpr GroupSpec operands[] = {                                                   \
-      TOSA_SCHEMA_UNPAREN Operands GroupSpec{nullptr, false, 0}};                             \
-  inline constexpr GroupSpec results[] = {                                                    \
-      TOSA_SCHEMA_UNPAREN Results GroupSpec{nullptr, false, 0}};                              \
-  inline constexpr AttrSpec attrs[] = {                                                       \
-      TOSA_SCHEMA_UNPAREN Attrs AttrSpec{"", AttrKind::Bool, AttrPresence::Required}};        \
-  inline constexpr RegionSpec regions[] = {TOSA_SCHEMA_UNPAREN Regions RegionSpec{nullptr}};  \
+  inline constexpr GroupDesc operands[] = {                                                   \
+      TOSA_SCHEMA_UNPAREN Operands GroupDesc{nullptr, false, 0}};                             \
+  inline constexpr GroupDesc results[] = {                                                    \
+      TOSA_SCHEMA_UNPAREN Results GroupDesc{nullptr, false, 0}};                              \
+  inline constexpr AttrDesc attrs[] = {                                                       \
+      TOSA_SCHEMA_UNPAREN Attrs AttrDesc{"", AttrKind::Bool, AttrPresence::Required}};        \
+  inline constexpr RegionDesc regions[] = {TOSA_SCHEMA_UNPAREN Regions RegionDesc{nullptr}};  \
   namespace profile_values {                                                                  \
   using enum Profile;                                                                         \
   inline constexpr Profile values[] = {Profile{}, TOSA_SCHEMA_UNPAREN Profiles};              \
@@ -225,28 +225,28 @@ enum OpIndex : unsigned {
   inline constexpr size_t numExtensions = std::size(extension_values::values) - 1;            \
   inline constexpr OpSchema schema = {                                                        \
       opIndex_##Class,                                                                        \
-      std::span<const GroupSpec>(operands, std::size(operands) - 1),                           \
-      std::span<const GroupSpec>(results, std::size(results) - 1),                             \
-      std::span<const AttrSpec>(attrs, std::size(attrs) - 1),                                  \
-      std::span<const RegionSpec>(regions, std::size(regions) - 1),                            \
+      std::span<const GroupDesc>(operands, std::size(operands) - 1),                           \
+      std::span<const GroupDesc>(results, std::size(results) - 1),                             \
+      std::span<const AttrDesc>(attrs, std::size(attrs) - 1),                                  \
+      std::span<const RegionDesc>(regions, std::size(regions) - 1),                            \
       std::span<const Profile>(profile_values::values + 1, numProfiles),                       \
       std::span<const Extension>(extension_values::values + 1, numExtensions),                 \
       numProfiles != 0,                                                                       \
       numExtensions != 0,                                                                     \
-      countGroups(std::span<const GroupSpec>(operands, std::size(operands) - 1)),             \
-      countGroups(std::span<const GroupSpec>(results, std::size(results) - 1)),               \
-      sortAttrsByName(std::span<const AttrSpec>(attrs, std::size(attrs) - 1)),                \
+      countGroups(std::span<const GroupDesc>(operands, std::size(operands) - 1)),             \
+      countGroups(std::span<const GroupDesc>(results, std::size(results) - 1)),               \
+      sortAttrsByName(std::span<const AttrDesc>(attrs, std::size(attrs) - 1)),                \
   };                                                                                          \
   static_assert(std::size(attrs) - 1 <= maxAttrs);                                            \
   }
-#define OPD(Name, name) GroupSpec{#name, false, 1},
-#define OPDS(Name, name, min) GroupSpec{#name, true, min},
-#define RES(Name, name) GroupSpec{#name, false, 1},
-#define RESS(Name, name, min) GroupSpec{#name, true, min},
-#define ATTR(Name, name, Kind) AttrSpec{#name, AttrKind::Kind, AttrPresence::Required},
-#define OPT_ATTR(Name, name, Kind) AttrSpec{#name, AttrKind::Kind, AttrPresence::Optional},
-#define DEF_ATTR(Name, name, Kind, value) AttrSpec{#name, AttrKind::Kind, AttrPresence::Defaulted},
-#define REGION(Name, name) RegionSpec{#name},
+#define OPD(Name, name) GroupDesc{#name, false, 1},
+#define OPDS(Name, name, min) GroupDesc{#name, true, min},
+#define RES(Name, name) GroupDesc{#name, false, 1},
+#define RESS(Name, name, min) GroupDesc{#name, true, min},
+#define ATTR(Name, name, Kind) AttrDesc{#name, AttrKind::Kind, AttrPresence::Required},
+#define OPT_ATTR(Name, name, Kind) AttrDesc{#name, AttrKind::Kind, AttrPresence::Optional},
+#define DEF_ATTR(Name, name, Kind, value) AttrDesc{#name, AttrKind::Kind, AttrPresence::Defaulted},
+#define REGION(Name, name) RegionDesc{#name},
 #include "kova/Dialect/Tosa/TosaOps.def"
 #undef TOSA_SCHEMA_UNPAREN
 
