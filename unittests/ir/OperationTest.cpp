@@ -458,3 +458,14 @@ TEST_F(OperationTest, CloneIsDeepAndRemapped) {
 }
 
 }  // namespace
+
+// Slicing the results of an operation that has none gives empty ranges; there
+// is no first result to step from.
+TEST_F(OperationTest, SlicesOfAnEmptyResultRangeAreEmpty) {
+  Operation *op = make("test.pure", {}, {});
+  ResultRange results = op->getResults();
+  EXPECT_TRUE(results.slice(0, 0).empty());
+  EXPECT_TRUE(results.drop_front(1).empty());
+  EXPECT_TRUE(results.take_front(2).empty());
+  op->erase();
+}

@@ -137,7 +137,8 @@ public:
     return OpResult(base->getNextResultAtOffset(index));
   }
   static detail::OpResultImpl *offsetBase(detail::OpResultImpl *base, ptrdiff_t n) {
-    return base->getNextResultAtOffset(n);
+    // An operation without results has no base to step from.
+    return base ? base->getNextResultAtOffset(n) : base;
   }
 
   TypeRange getTypes() const;
