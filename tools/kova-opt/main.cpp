@@ -24,6 +24,9 @@
 #ifdef KOVA_OPT_WITH_TOSA
 #include "kova/Dialect/Tosa/TosaOps.h"
 #endif
+#ifdef KOVA_OPT_WITH_TOSA_TRANSFORMS
+#include "tosa-transforms/Passes.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -291,6 +294,9 @@ void printHelp(raw_ostream &os) {
 }  // namespace
 
 int main(int argc, char **argv) {
+#ifdef KOVA_OPT_WITH_TOSA_TRANSFORMS
+  tosa::registerTosaTransformsPasses();
+#endif
   DriverOptions options;
   if (!parseCommandLine(argc, argv, options))
     return 1;
