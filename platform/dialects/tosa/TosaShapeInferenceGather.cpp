@@ -2,6 +2,8 @@
 // and of the data nodes.
 #include "TosaShapeInferenceUtils.h"
 
+#include <limits>
+
 using namespace kova;
 using namespace kova::tosa;
 using namespace kova::tosa::detail;
@@ -140,6 +142,8 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<ResizeOp>, const InferenceIn
     if (!isStaticSize(in.sizes[i + 1]))
       continue;
     std::optional<int64_t> size = mulSizes(in.sizes[i + 1] - 1, numerator);
+    if (offset[i] == std::numeric_limits<int64_t>::min())
+      return failure();
     if (size)
       size = addSizes(*size, -offset[i]);
     if (size)
