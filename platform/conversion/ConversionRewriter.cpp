@@ -40,7 +40,6 @@ public:
   bool isMaterialization() const { return materialization; }
 
   void undo(ConversionRewriterImpl &impl) override {
-    impl.createdOps.erase(op);
     if (materialization) {
       impl.materializations.erase(op);
       impl.forgetTargetMaterialization(op);
@@ -69,7 +68,8 @@ private:
 class ReplaceOperationRewrite : public IRRewrite {
 public:
   ReplaceOperationRewrite(Operation *op, const TypeConverter *converter, bool erased)
-      : IRRewrite(erased ? Kind::EraseOperation : Kind::ReplaceOperation), op(op),
+      : IRRewrite(erased ? Kind::EraseOperation : Kind::ReplaceOperation),
+        op(op),
         converter(converter) {}
   Operation *getOperation() const { return op; }
   const TypeConverter *getConverter() const { return converter; }
@@ -90,7 +90,9 @@ private:
 class ModifyOperationRewrite : public IRRewrite {
 public:
   explicit ModifyOperationRewrite(Operation *op)
-      : IRRewrite(Kind::ModifyOperation), op(op), loc(op->getLoc()),
+      : IRRewrite(Kind::ModifyOperation),
+        op(op),
+        loc(op->getLoc()),
         inherent(op->getInherentAttrDictionary()),
         discardable(op->getDiscardableAttrDictionary()),
         operands(op->getOperands().begin(), op->getOperands().end()) {
@@ -179,8 +181,11 @@ class ConvertBlockRewrite : public IRRewrite {
 public:
   ConvertBlockRewrite(Block *oldBlock, Block *newBlock, const TypeConverter *converter,
                       ruda::SmallVector<std::pair<Operation *, unsigned>, 2> &&predecessors)
-      : IRRewrite(Kind::ConvertBlock), oldBlock(oldBlock), newBlock(newBlock),
-        converter(converter), predecessors(std::move(predecessors)) {}
+      : IRRewrite(Kind::ConvertBlock),
+        oldBlock(oldBlock),
+        newBlock(newBlock),
+        converter(converter),
+        predecessors(std::move(predecessors)) {}
   Block *getOldBlock() const { return oldBlock; }
   Block *getNewBlock() const { return newBlock; }
   const TypeConverter *getConverter() const { return converter; }
@@ -221,7 +226,7 @@ private:
   Block *next;
 };
 
-} // namespace
+}  // namespace
 
 //===----------------------------------------------------------------------===//
 // ConversionRewriterImpl
@@ -238,13 +243,19 @@ ConversionRewriterImpl::ConversionRewriterImpl(KovaContext *context, Operation *
     userListener = RewriterBase::Listener::getIfRewriteListener(context->getRewriteListener());
 }
 
-ConversionRewriterImpl::~ConversionRewriterImpl() = default;
+ConversionRewriterImpl::~ConversionRewriterImpl() {
+  for (IRRewrite *entry : log)
+    entry->~IRRewrite();
+}
 
 bool ConversionRewriterImpl::isLive(Operation *op) const {
   Operation *current = op;
   while (true) {
     if (ignored.contains(current))
       return false;
+    // Nothing above the root changes during the conversion.
+    if (current == root)
+      return root == rootTop || root->getBlock();
     Operation *parent = current->getParentOp();
     if (!parent)
       break;
@@ -268,8 +279,10 @@ Value ConversionRewriterImpl::lookupLatest(Value value) const {
 
 void ConversionRewriterImpl::undoTo(size_t checkpoint) {
   while (log.size() > checkpoint) {
-    log.back()->undo(*this);
+    IRRewrite *entry = log.back();
     log.pop_back();
+    entry->undo(*this);
+    entry->~IRRewrite();
   }
 }
 
@@ -287,7 +300,7 @@ void ConversionRewriterImpl::notifyReplace(Operation *op, ValueRange newValues) 
   unsigned i = 0;
   for (Value result : op->getResults())
     mapping[result] = newValues.empty() ? Value() : newValues[i++];
-  push(std::make_unique<ReplaceOperationRewrite>(op, currentConverter, /*erased=*/false));
+  push<ReplaceOperationRewrite>(op, currentConverter, /*erased=*/false);
 }
 
 void ConversionRewriterImpl::notifyErase(Operation *op) {
@@ -295,11 +308,11 @@ void ConversionRewriterImpl::notifyErase(Operation *op) {
   ignored.insert(op);
   for (Value result : op->getResults())
     mapping[result] = Value();
-  push(std::make_unique<ReplaceOperationRewrite>(op, currentConverter, /*erased=*/true));
+  push<ReplaceOperationRewrite>(op, currentConverter, /*erased=*/true);
 }
 
 void ConversionRewriterImpl::logOperandChange(Operation *owner, unsigned index) {
-  push(std::make_unique<SetOperandRewrite>(owner, index, owner->getOperand(index)));
+  push<SetOperandRewrite>(owner, index, owner->getOperand(index));
 }
 
 void ConversionRewriterImpl::forgetTargetMaterialization(Operation *op) {
@@ -390,8 +403,8 @@ LogicalResult ConversionRewriterImpl::finalizeUses(Operation *&failedOp) {
         OpBuilder::InsertionGuard guard(rewriter);
         rewriter.setInsertionPointAfterValue(latest);
         buildingMaterialization = true;
-        bridged = converter->materializeSourceConversion(rewriter, from.getLoc(), from.getType(),
-                                                         latest);
+        bridged =
+            converter->materializeSourceConversion(rewriter, from.getLoc(), from.getType(), latest);
         buildingMaterialization = false;
       }
       latest = bridged;
@@ -411,25 +424,25 @@ LogicalResult ConversionRewriterImpl::finalizeUses(Operation *&failedOp) {
   // the conversion proper are visited.
   size_t end = log.size();
   for (size_t i = 0; i != end; ++i) {
-    IRRewrite *entry = log[i].get();
+    IRRewrite *entry = log[i];
     switch (entry->getKind()) {
-    case IRRewrite::Kind::ReplaceOperation:
-    case IRRewrite::Kind::EraseOperation: {
-      auto *replace = static_cast<ReplaceOperationRewrite *>(entry);
-      for (Value result : replace->getOperation()->getResults())
-        if (failed(rewire(result, replace->getConverter())))
-          return failure();
-      break;
-    }
-    case IRRewrite::Kind::ConvertBlock: {
-      auto *convert = static_cast<ConvertBlockRewrite *>(entry);
-      for (BlockArgument arg : convert->getOldBlock()->getArguments())
-        if (failed(rewire(arg, convert->getConverter())))
-          return failure();
-      break;
-    }
-    default:
-      break;
+      case IRRewrite::Kind::ReplaceOperation:
+      case IRRewrite::Kind::EraseOperation: {
+        auto *replace = static_cast<ReplaceOperationRewrite *>(entry);
+        for (Value result : replace->getOperation()->getResults())
+          if (failed(rewire(result, replace->getConverter())))
+            return failure();
+        break;
+      }
+      case IRRewrite::Kind::ConvertBlock: {
+        auto *convert = static_cast<ConvertBlockRewrite *>(entry);
+        for (BlockArgument arg : convert->getOldBlock()->getArguments())
+          if (failed(rewire(arg, convert->getConverter())))
+            return failure();
+        break;
+      }
+      default:
+        break;
     }
   }
   return success();
@@ -440,35 +453,35 @@ void ConversionRewriterImpl::commit() {
   // operation still exists.
   if (userListener) {
     ruda::DenseSet<Operation *> modified;
-    for (const std::unique_ptr<IRRewrite> &entry : log) {
+    for (IRRewrite *entry : log) {
       switch (entry->getKind()) {
-      case IRRewrite::Kind::CreateOperation: {
-        Operation *op = static_cast<CreateOperationRewrite *>(entry.get())->getOperation();
-        if (isLive(op))
-          userListener->notifyOperationInserted(op, OpBuilder::InsertPoint());
-        break;
-      }
-      case IRRewrite::Kind::ModifyOperation: {
-        Operation *op = static_cast<ModifyOperationRewrite *>(entry.get())->getOperation();
-        if (isLive(op) && modified.insert(op).second)
-          userListener->notifyOperationModified(op);
-        break;
-      }
-      case IRRewrite::Kind::ReplaceOperation: {
-        Operation *op = static_cast<ReplaceOperationRewrite *>(entry.get())->getOperation();
-        ruda::SmallVector<Value, 4> values;
-        for (Value result : op->getResults())
-          values.push_back(lookupLatest(result));
-        userListener->notifyOperationReplaced(op, values);
-        userListener->notifyOperationErased(op);
-        break;
-      }
-      case IRRewrite::Kind::EraseOperation:
-        userListener->notifyOperationErased(
-            static_cast<ReplaceOperationRewrite *>(entry.get())->getOperation());
-        break;
-      default:
-        break;
+        case IRRewrite::Kind::CreateOperation: {
+          Operation *op = static_cast<CreateOperationRewrite *>(entry)->getOperation();
+          if (isLive(op))
+            userListener->notifyOperationInserted(op, OpBuilder::InsertPoint());
+          break;
+        }
+        case IRRewrite::Kind::ModifyOperation: {
+          Operation *op = static_cast<ModifyOperationRewrite *>(entry)->getOperation();
+          if (isLive(op) && modified.insert(op).second)
+            userListener->notifyOperationModified(op);
+          break;
+        }
+        case IRRewrite::Kind::ReplaceOperation: {
+          Operation *op = static_cast<ReplaceOperationRewrite *>(entry)->getOperation();
+          ruda::SmallVector<Value, 4> values;
+          for (Value result : op->getResults())
+            values.push_back(lookupLatest(result));
+          userListener->notifyOperationReplaced(op, values);
+          userListener->notifyOperationErased(op);
+          break;
+        }
+        case IRRewrite::Kind::EraseOperation:
+          userListener->notifyOperationErased(
+              static_cast<ReplaceOperationRewrite *>(entry)->getOperation());
+          break;
+        default:
+          break;
       }
     }
   }
@@ -478,29 +491,29 @@ void ConversionRewriterImpl::commit() {
   ruda::SmallVector<Operation *, 16> dead;
   ruda::SmallVector<Block *, 4> erasedBlocks;
   ruda::SmallVector<Block *, 4> oldBlocks;
-  for (const std::unique_ptr<IRRewrite> &entry : log) {
+  for (IRRewrite *entry : log) {
     switch (entry->getKind()) {
-    case IRRewrite::Kind::ReplaceOperation:
-    case IRRewrite::Kind::EraseOperation: {
-      Operation *op = static_cast<ReplaceOperationRewrite *>(entry.get())->getOperation();
-      bool outermost = true;
-      for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())
-        if (ignored.contains(parent)) {
-          outermost = false;
-          break;
-        }
-      if (outermost)
-        dead.push_back(op);
-      break;
-    }
-    case IRRewrite::Kind::EraseBlock:
-      erasedBlocks.push_back(static_cast<EraseBlockRewrite *>(entry.get())->getBlock());
-      break;
-    case IRRewrite::Kind::ConvertBlock:
-      oldBlocks.push_back(static_cast<ConvertBlockRewrite *>(entry.get())->getOldBlock());
-      break;
-    default:
-      break;
+      case IRRewrite::Kind::ReplaceOperation:
+      case IRRewrite::Kind::EraseOperation: {
+        Operation *op = static_cast<ReplaceOperationRewrite *>(entry)->getOperation();
+        bool outermost = true;
+        for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())
+          if (ignored.contains(parent)) {
+            outermost = false;
+            break;
+          }
+        if (outermost)
+          dead.push_back(op);
+        break;
+      }
+      case IRRewrite::Kind::EraseBlock:
+        erasedBlocks.push_back(static_cast<EraseBlockRewrite *>(entry)->getBlock());
+        break;
+      case IRRewrite::Kind::ConvertBlock:
+        oldBlocks.push_back(static_cast<ConvertBlockRewrite *>(entry)->getOldBlock());
+        break;
+      default:
+        break;
     }
   }
   for (Block *block : erasedBlocks)
@@ -519,6 +532,8 @@ void ConversionRewriterImpl::commit() {
     block->dropAllDefinedValueUses();
     delete block;
   }
+  for (IRRewrite *entry : log)
+    entry->~IRRewrite();
   log.clear();
 }
 
@@ -528,13 +543,12 @@ void ConversionRewriterImpl::notifyOperationInserted(Operation *op,
     // A move made by the builder itself.
     Block *block = previous.getBlock();
     Operation *next = previous.getPoint() == block->end() ? nullptr : &*previous.getPoint();
-    push(std::make_unique<MoveOperationRewrite>(op, block, next));
+    push<MoveOperationRewrite>(op, block, next);
     return;
   }
-  createdOps.insert(op);
   if (buildingMaterialization)
     materializations.insert(op);
-  push(std::make_unique<CreateOperationRewrite>(op, buildingMaterialization));
+  push<CreateOperationRewrite>(op, buildingMaterialization);
 }
 
 void ConversionRewriterImpl::notifyMatchFailure(
@@ -543,7 +557,8 @@ void ConversionRewriterImpl::notifyMatchFailure(
     userListener->notifyMatchFailure(loc, reasonCallback);
 }
 
-Operation *ConversionRewriterImpl::getCreatedOperation(const IRRewrite &entry, bool &materialization) {
+Operation *ConversionRewriterImpl::getCreatedOperation(const IRRewrite &entry,
+                                                       bool &materialization) {
   if (entry.getKind() != IRRewrite::Kind::CreateOperation)
     return nullptr;
   auto &create = static_cast<const CreateOperationRewrite &>(entry);
@@ -551,7 +566,7 @@ Operation *ConversionRewriterImpl::getCreatedOperation(const IRRewrite &entry, b
   return create.getOperation();
 }
 
-} // namespace detail
+}  // namespace detail
 
 //===----------------------------------------------------------------------===//
 // ConversionPatternRewriter
@@ -566,8 +581,7 @@ ConversionPatternRewriter::ConversionPatternRewriter(KovaContext *context,
 ConversionPatternRewriter::~ConversionPatternRewriter() = default;
 
 void ConversionPatternRewriter::replaceOp(Operation *op, ValueRange newValues) {
-  ruda_assert(op->getNumResults() == newValues.size(),
-              "replaceOp needs one new value per result");
+  ruda_assert(op->getNumResults() == newValues.size(), "replaceOp needs one new value per result");
   impl->notifyReplace(op, newValues);
 }
 
@@ -575,7 +589,9 @@ void ConversionPatternRewriter::replaceOp(Operation *op, Operation *newOp) {
   replaceOp(op, ValueRange(newOp->getResults()));
 }
 
-void ConversionPatternRewriter::eraseOp(Operation *op) { impl->notifyErase(op); }
+void ConversionPatternRewriter::eraseOp(Operation *op) {
+  impl->notifyErase(op);
+}
 
 void ConversionPatternRewriter::eraseBlock(Block *block) {
   Region *region = block->getParent();
@@ -583,11 +599,11 @@ void ConversionPatternRewriter::eraseBlock(Block *block) {
     return;
   Block *next = detail::nextBlockOf(block);
   region->getBlocks().remove(block);
-  impl->push(std::make_unique<detail::EraseBlockRewrite>(block, region, next));
+  impl->push<detail::EraseBlockRewrite>(block, region, next);
 }
 
 void ConversionPatternRewriter::startOpModification(Operation *op) {
-  impl->push(std::make_unique<detail::ModifyOperationRewrite>(op));
+  impl->push<detail::ModifyOperationRewrite>(op);
 }
 
 void ConversionPatternRewriter::finalizeOpModification(Operation *op) {
@@ -598,7 +614,7 @@ void ConversionPatternRewriter::cancelOpModification(Operation *op) {
   for (auto it = impl->log.rbegin(), end = impl->log.rend(); it != end; ++it) {
     if ((*it)->getKind() != detail::IRRewrite::Kind::ModifyOperation)
       continue;
-    auto *modify = static_cast<detail::ModifyOperationRewrite *>(it->get());
+    auto *modify = static_cast<detail::ModifyOperationRewrite *>(*it);
     if (modify->getOperation() == op) {
       modify->restore();
       return;
@@ -623,7 +639,7 @@ void ConversionPatternRewriter::inlineRegionBefore(Region &region, Region &paren
   while (!region.empty()) {
     Block *block = &region.front();
     Block *next = detail::nextBlockOf(block);
-    impl->push(std::make_unique<detail::MoveBlockRewrite>(block, &region, next));
+    impl->push<detail::MoveBlockRewrite>(block, &region, next);
     impl->trackBlock(block);
     parent.getBlocks().splice(before, region.getBlocks(), region.begin());
   }
@@ -635,7 +651,7 @@ void ConversionPatternRewriter::moveOpBefore(Operation *op, Operation *existingO
     impl->notifyOperationInserted(op, InsertPoint());
     return;
   }
-  impl->push(std::make_unique<detail::MoveOperationRewrite>(op, op->getBlock(), detail::nextOpOf(op)));
+  impl->push<detail::MoveOperationRewrite>(op, op->getBlock(), detail::nextOpOf(op));
   op->moveBefore(existingOp);
 }
 
@@ -645,16 +661,15 @@ void ConversionPatternRewriter::moveOpAfter(Operation *op, Operation *existingOp
     impl->notifyOperationInserted(op, InsertPoint());
     return;
   }
-  impl->push(std::make_unique<detail::MoveOperationRewrite>(op, op->getBlock(), detail::nextOpOf(op)));
+  impl->push<detail::MoveOperationRewrite>(op, op->getBlock(), detail::nextOpOf(op));
   op->moveAfter(existingOp);
 }
 
 Block *ConversionPatternRewriter::applySignatureConversion(
-    Block *block, TypeConverter::SignatureConversion &conversion,
-    const TypeConverter *converter) {
-  ruda_assert(conversion.getNumOriginalInputs() == block->getNumArguments() &&
-                  conversion.isComplete(),
-              "a signature conversion maps every argument to one new argument");
+    Block *block, TypeConverter::SignatureConversion &conversion, const TypeConverter *converter) {
+  ruda_assert(
+      conversion.getNumOriginalInputs() == block->getNumArguments() && conversion.isComplete(),
+      "a signature conversion maps every argument to one new argument");
   ArrayRef<Type> newTypes = conversion.getConvertedTypes();
   bool unchanged = newTypes.size() == block->getNumArguments();
   for (unsigned i = 0; unchanged && i != block->getNumArguments(); ++i)
@@ -686,16 +701,16 @@ Block *ConversionPatternRewriter::applySignatureConversion(
   for (auto &[terminator, index] : predecessors)
     terminator->setSuccessor(newBlock, index);
   for (unsigned orig = 0; orig != block->getNumArguments(); ++orig)
-    impl->mapping[block->getArgument(orig)] = newBlock->getArgument(*conversion.getInputMapping(orig));
+    impl->mapping[block->getArgument(orig)] =
+        newBlock->getArgument(*conversion.getInputMapping(orig));
   impl->trackBlock(newBlock);
-  impl->push(std::make_unique<detail::ConvertBlockRewrite>(block, newBlock, converter,
-                                                           std::move(predecessors)));
+  impl->push<detail::ConvertBlockRewrite>(block, newBlock, converter, std::move(predecessors));
   return newBlock;
 }
 
-FailureOr<Block *>
-ConversionPatternRewriter::convertRegionTypes(Region *region, const TypeConverter &converter,
-                                              TypeConverter::SignatureConversion *entryConversion) {
+FailureOr<Block *> ConversionPatternRewriter::convertRegionTypes(
+    Region *region, const TypeConverter &converter,
+    TypeConverter::SignatureConversion *entryConversion) {
   if (region->empty())
     return static_cast<Block *>(nullptr);
   // Every signature is computed before anything changes, so a type that
@@ -723,7 +738,9 @@ ConversionPatternRewriter::convertRegionTypes(Region *region, const TypeConverte
   return entry;
 }
 
-Value ConversionPatternRewriter::getRemappedValue(Value key) { return impl->lookupLatest(key); }
+Value ConversionPatternRewriter::getRemappedValue(Value key) {
+  return impl->lookupLatest(key);
+}
 
 LogicalResult ConversionPatternRewriter::getRemappedValues(ValueRange keys,
                                                            ruda::SmallVectorImpl<Value> &results) {
@@ -736,4 +753,4 @@ LogicalResult ConversionPatternRewriter::getRemappedValues(ValueRange keys,
   return success();
 }
 
-} // namespace kova
+}  // namespace kova

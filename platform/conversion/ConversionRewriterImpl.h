@@ -9,6 +9,7 @@
 #define KOVA_PLATFORM_CONVERSION_CONVERSIONREWRITERIMPL_H
 
 #include "kova/Transforms/DialectConversion.h"
+#include "ruda/Allocator.h"
 #include "ruda/DenseSet.h"
 
 #include <memory>
@@ -59,7 +60,9 @@ struct ConversionRewriterImpl : public RewriterBase::Listener {
   RewriterBase::Listener *userListener = nullptr;
   ConversionPatternRewriter rewriter;
 
-  std::vector<std::unique_ptr<IRRewrite>> log;
+  /// The log, oldest first; the entries live in `arena`.
+  std::vector<IRRewrite *> log;
+  ruda::BumpPtrAllocator arena;
   /// Replaced values (results and block arguments) to their replacements
   /// (null for erased results).
   ruda::DenseMap<Value, Value> mapping;
@@ -74,8 +77,6 @@ struct ConversionRewriterImpl : public RewriterBase::Listener {
   /// The operation defining each cached target materialisation, to the
   /// value it was built for.
   ruda::DenseMap<Operation *, Value> materializationKeys;
-  /// Operations whose creation is logged and not undone.
-  ruda::DenseSet<Operation *> createdOps;
   /// Blocks that logged changes will move back on undo (use counts).
   ruda::DenseMap<Block *, unsigned> trackedBlocks;
 
@@ -99,7 +100,17 @@ struct ConversionRewriterImpl : public RewriterBase::Listener {
   // Logged changes
   //===--------------------------------------------------------------------===//
 
-  void push(std::unique_ptr<IRRewrite> rewrite) { log.push_back(std::move(rewrite)); }
+  template <typename T, typename... Args>
+  T *push(Args &&...args) {
+    T *entry = new (arena.Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+    log.push_back(entry);
+    return entry;
+  }
+  /// Room for `count` replaced operations and values.
+  void reserve(size_t count) {
+    mapping.reserve(count);
+    ignored.reserve(count);
+  }
   /// Undoes every change logged after the first `checkpoint` entries.
   void undoTo(size_t checkpoint);
   void trackBlock(Block *block) { ++trackedBlocks[block]; }
@@ -139,6 +150,6 @@ struct ConversionRewriterImpl : public RewriterBase::Listener {
                           ruda::function_ref<void(Diagnostic &)> reasonCallback) override;
 };
 
-} // namespace kova::detail
+}  // namespace kova::detail
 
-#endif // KOVA_PLATFORM_CONVERSION_CONVERSIONREWRITERIMPL_H
+#endif  // KOVA_PLATFORM_CONVERSION_CONVERSIONREWRITERIMPL_H

@@ -57,8 +57,8 @@ void ConversionTarget::setLegalityCallback(const DynamicLegalityCallbackFn &call
   unknownOpCallback = callback;
 }
 
-std::optional<ConversionTarget::LegalizationAction>
-ConversionTarget::getOpAction(OperationName opName) const {
+std::optional<ConversionTarget::LegalizationAction> ConversionTarget::getOpAction(
+    OperationName opName) const {
   auto it = opRules.find(opName);
   if (it != opRules.end()) {
     if (it->getSecond().action)
@@ -91,12 +91,12 @@ bool ConversionTarget::isLegal(Operation *op) const {
   if (!action)
     return unknownOpCallback ? unknownOpCallback(op) : false;
   switch (*action) {
-  case LegalizationAction::Legal:
-    return true;
-  case LegalizationAction::Illegal:
-    return false;
-  case LegalizationAction::Dynamic:
-    break;
+    case LegalizationAction::Legal:
+      return true;
+    case LegalizationAction::Illegal:
+      return false;
+    case LegalizationAction::Dynamic:
+      break;
   }
   // The most specific callback decides.
   if (opRule && opRule->callback)
@@ -108,4 +108,4 @@ bool ConversionTarget::isLegal(Operation *op) const {
   return false;
 }
 
-} // namespace kova
+}  // namespace kova

@@ -114,14 +114,14 @@ LogicalResult OperationLegalizer::legalizePatternResult(Operation *op, size_t ch
   ruda::SmallVector<Operation *, 8> created;
   for (size_t i = checkpoint, e = impl.log.size(); i != e; ++i) {
     bool materialization = false;
-    if (Operation *createdOp = detail::ConversionRewriterImpl::getCreatedOperation(
-            *impl.log[i], materialization))
+    if (Operation *createdOp =
+            detail::ConversionRewriterImpl::getCreatedOperation(*impl.log[i], materialization))
       if (!materialization)
         created.push_back(createdOp);
   }
   for (Operation *createdOp : created) {
     // Operations the pattern built may have been replaced since.
-    if (!impl.createdOps.contains(createdOp) || !impl.isLive(createdOp))
+    if (!impl.isLive(createdOp))
       continue;
     if (failed(legalize(createdOp)))
       return failure();
@@ -129,7 +129,7 @@ LogicalResult OperationLegalizer::legalizePatternResult(Operation *op, size_t ch
   return success();
 }
 
-} // namespace
+}  // namespace
 
 LogicalResult applyFullConversion(Operation *op, const ConversionTarget &target,
                                   const FrozenRewritePatternSet &patterns,
@@ -140,6 +140,7 @@ LogicalResult applyFullConversion(Operation *op, const ConversionTarget &target,
   // Everything is collected before anything changes.
   std::vector<Operation *> toConvert;
   op->walk<WalkOrder::PreOrder>([&](Operation *nested) { toConvert.push_back(nested); });
+  impl.reserve(toConvert.size());
 
   Operation *failedOp = nullptr;
   for (Operation *current : toConvert) {
@@ -162,9 +163,10 @@ LogicalResult applyFullConversion(Operation *op, const ConversionTarget &target,
       }
   }
   if (!failedOp) {
-    for (const std::unique_ptr<detail::IRRewrite> &entry : impl.log) {
+    for (detail::IRRewrite *entry : impl.log) {
       bool materialization = false;
-      Operation *created = detail::ConversionRewriterImpl::getCreatedOperation(*entry, materialization);
+      Operation *created =
+          detail::ConversionRewriterImpl::getCreatedOperation(*entry, materialization);
       if (created && !materialization && impl.isLive(created) && !legalizer.isLegal(created)) {
         failedOp = created;
         break;
@@ -183,4 +185,4 @@ LogicalResult applyFullConversion(Operation *op, const ConversionTarget &target,
   return success();
 }
 
-} // namespace kova
+}  // namespace kova

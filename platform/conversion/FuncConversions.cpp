@@ -28,8 +28,7 @@ public:
         failed(typeConverter->convertTypes(TypeRange(type.getResults()), results)))
       return failure();
     Region &body = function.getFunctionBody();
-    if (!body.empty() &&
-        failed(rewriter.convertRegionTypes(&body, *typeConverter, &signature)))
+    if (!body.empty() && failed(rewriter.convertRegionTypes(&body, *typeConverter, &signature)))
       return failure();
     auto newType = FunctionType::get(op->getContext(), signature.getConvertedTypes(), results);
     rewriter.modifyOpInPlace(op, [&] { function.setFunctionTypeAttr(TypeAttr::get(newType)); });
@@ -51,7 +50,7 @@ public:
   }
 };
 
-} // namespace
+}  // namespace
 
 void populateFunctionOpInterfaceTypeConversionPattern(StringRef functionLikeOpName,
                                                       RewritePatternSet &patterns,
@@ -62,9 +61,8 @@ void populateFunctionOpInterfaceTypeConversionPattern(StringRef functionLikeOpNa
 }
 
 void populateReturnOpTypeConversionPattern(RewritePatternSet &patterns,
-                                           const TypeConverter &converter,
-                                           PatternBenefit benefit) {
+                                           const TypeConverter &converter, PatternBenefit benefit) {
   patterns.add<ReturnOpTypeConversion>(converter, patterns.getContext(), benefit);
 }
 
-} // namespace kova
+}  // namespace kova

@@ -26,12 +26,29 @@ bool TypeConverter::SignatureConversion::isComplete() const {
 //===----------------------------------------------------------------------===//
 
 TypeConverter::TypeConverter() = default;
-TypeConverter::TypeConverter(const TypeConverter &) = default;
-TypeConverter &TypeConverter::operator=(const TypeConverter &) = default;
+TypeConverter::TypeConverter(const TypeConverter &other)
+    : conversions(other.conversions),
+      attributeConversions(other.attributeConversions),
+      sourceMaterializations(other.sourceMaterializations),
+      targetMaterializations(other.targetMaterializations) {}
+
+TypeConverter &TypeConverter::operator=(const TypeConverter &other) {
+  if (this != &other) {
+    conversions = other.conversions;
+    attributeConversions = other.attributeConversions;
+    sourceMaterializations = other.sourceMaterializations;
+    targetMaterializations = other.targetMaterializations;
+    std::unique_lock<std::shared_mutex> lock(cacheMutex);
+    cachedConversions.clear();
+  }
+  return *this;
+}
 TypeConverter::~TypeConverter() = default;
 
 void TypeConverter::registerConversionImpl(ConversionCallbackFn &&callback) {
   conversions.push_back(std::move(callback));
+  std::unique_lock<std::shared_mutex> lock(cacheMutex);
+  cachedConversions.clear();
 }
 
 void TypeConverter::registerTypeAttributeConversionImpl(
@@ -42,12 +59,24 @@ void TypeConverter::registerTypeAttributeConversionImpl(
 Type TypeConverter::convertType(Type type) const {
   if (!type)
     return Type();
-  // Callbacks may convert nested types through this converter, so nothing
+  {
+    std::shared_lock<std::shared_mutex> lock(cacheMutex);
+    auto it = cachedConversions.find(type);
+    if (it != cachedConversions.end())
+      return it->getSecond();
+  }
+  // Callbacks may convert nested types through this converter, so no lock
   // is held while one runs.
-  for (auto it = conversions.rbegin(), end = conversions.rend(); it != end; ++it)
-    if (std::optional<Type> result = (*it)(type))
-      return *result;
-  return Type();
+  Type converted;
+  for (auto it = conversions.rbegin(), end = conversions.rend(); it != end; ++it) {
+    if (std::optional<Type> result = (*it)(type)) {
+      converted = *result;
+      break;
+    }
+  }
+  std::unique_lock<std::shared_mutex> lock(cacheMutex);
+  cachedConversions.try_emplace(type, converted);
+  return converted;
 }
 
 LogicalResult TypeConverter::convertType(Type type, ruda::SmallVectorImpl<Type> &results) const {
@@ -66,7 +95,9 @@ LogicalResult TypeConverter::convertTypes(TypeRange types,
   return success();
 }
 
-bool TypeConverter::isLegal(Type type) const { return convertType(type) == type; }
+bool TypeConverter::isLegal(Type type) const {
+  return convertType(type) == type;
+}
 
 bool TypeConverter::isLegal(TypeRange types) const {
   for (Type type : types)
@@ -120,8 +151,8 @@ std::optional<Attribute> TypeConverter::convertTypeAttribute(Type type, Attribut
   return std::nullopt;
 }
 
-Value TypeConverter::materializeSourceConversion(OpBuilder &builder, Location loc,
-                                                 Type resultType, ValueRange inputs) const {
+Value TypeConverter::materializeSourceConversion(OpBuilder &builder, Location loc, Type resultType,
+                                                 ValueRange inputs) const {
   for (auto it = sourceMaterializations.rbegin(), end = sourceMaterializations.rend(); it != end;
        ++it) {
     Value value = (*it)(builder, resultType, inputs, loc);
@@ -150,12 +181,11 @@ ruda::SmallVector<Value, 1> TypeConverter::materializeTargetConversion(OpBuilder
   return {};
 }
 
-Value TypeConverter::materializeTargetConversion(OpBuilder &builder, Location loc,
-                                                 Type resultType, ValueRange inputs,
-                                                 Type originalType) const {
+Value TypeConverter::materializeTargetConversion(OpBuilder &builder, Location loc, Type resultType,
+                                                 ValueRange inputs, Type originalType) const {
   ruda::SmallVector<Value, 1> values =
       materializeTargetConversion(builder, loc, TypeRange(resultType), inputs, originalType);
   return values.size() == 1 ? values.front() : Value();
 }
 
-} // namespace kova
+}  // namespace kova

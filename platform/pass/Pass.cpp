@@ -11,16 +11,17 @@ namespace kova {
 Pass::~Pass() = default;
 void Pass::anchor() {}
 
-LogicalResult
-Pass::initializeOptions(StringRef options,
-                        ruda::function_ref<LogicalResult(const std::string &)> errorHandler) {
+LogicalResult Pass::initializeOptions(
+    StringRef options, ruda::function_ref<LogicalResult(const std::string &)> errorHandler) {
   std::string error;
   if (succeeded(passOptions.parseFromString(options, error)))
     return success();
   return errorHandler("pass '" + getArgumentOrName().str() + "': " + error);
 }
 
-LogicalResult Pass::initialize(KovaContext *context) { return success(); }
+LogicalResult Pass::initialize(KovaContext *context) {
+  return success();
+}
 
 bool Pass::canScheduleOn(Operation *op) const {
   std::optional<RegisteredOperationName> info = op->getRegisteredInfo();
@@ -58,9 +59,11 @@ namespace detail {
 
 namespace {
 constinit const TypeIDStorage adaptorToken{"OpToOpPassAdaptor"};
-} // namespace
+}  // namespace
 
-TypeID OpToOpPassAdaptor::getAdaptorTypeID() { return TypeID::getFromOpaquePointer(&adaptorToken); }
+TypeID OpToOpPassAdaptor::getAdaptorTypeID() {
+  return TypeID::getFromOpaquePointer(&adaptorToken);
+}
 
 OpToOpPassAdaptor::OpToOpPassAdaptor(OpPassManager &&nested)
     : Pass(getAdaptorTypeID()), nested(std::move(nested)) {}
@@ -74,7 +77,7 @@ std::unique_ptr<Pass> OpToOpPassAdaptor::clonePass() const {
   return std::make_unique<OpToOpPassAdaptor>(*this);
 }
 
-} // namespace detail
+}  // namespace detail
 
 //===----------------------------------------------------------------------===//
 // OpPassManager
@@ -99,7 +102,9 @@ OpPassManager &OpPassManager::operator=(const OpPassManager &other) {
   return *this;
 }
 
-void OpPassManager::addPass(std::unique_ptr<Pass> pass) { passes.push_back(std::move(pass)); }
+void OpPassManager::addPass(std::unique_ptr<Pass> pass) {
+  passes.push_back(std::move(pass));
+}
 
 void OpPassManager::appendPasses(OpPassManager &&other) {
   for (std::unique_ptr<Pass> &pass : other.passes)
@@ -144,4 +149,4 @@ void OpPassManager::printAsTextualPipeline(ruda::raw_ostream &os) const {
   os << ')';
 }
 
-} // namespace kova
+}  // namespace kova

@@ -41,6 +41,6 @@ private:
   PassExecutor *executor = nullptr;
 };
 
-} // namespace kova::detail
+}  // namespace kova::detail
 
-#endif // KOVA_PLATFORM_PASS_PASSDETAIL_H
+#endif  // KOVA_PLATFORM_PASS_PASSDETAIL_H

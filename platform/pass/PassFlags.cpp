@@ -28,7 +28,7 @@ struct PassFlag {
   bool onFunctions;
 };
 
-} // namespace
+}  // namespace
 
 LogicalResult PassFlags::parse(ArrayRef<std::string> args, std::string &error) {
   std::vector<PassFlag> passFlags;
@@ -76,8 +76,7 @@ LogicalResult PassFlags::parse(ArrayRef<std::string> args, std::string &error) {
       printMatchFailures = true;
     } else if (name == "threads") {
       unsigned long long count = 0;
-      if (!hasValue || ruda::getAsUnsignedInteger(value, 10, count) || count == 0 ||
-          count > 1024) {
+      if (!hasValue || ruda::getAsUnsignedInteger(value, 10, count) || count == 0 || count > 1024) {
         error = "'--threads' needs a number of threads from 1 to 1024, got '" + value.str() + "'";
         return failure();
       }
@@ -201,4 +200,4 @@ LogicalResult PassFlags::run(Operation *module) const {
   return result;
 }
 
-} // namespace kova
+}  // namespace kova

@@ -76,7 +76,7 @@ private:
   std::vector<std::pair<size_t, Diagnostic>> collected;
 };
 
-} // namespace
+}  // namespace
 
 //===----------------------------------------------------------------------===//
 // The executor
@@ -151,8 +151,7 @@ LogicalResult PassExecutor::runPass(Pass &pass, Operation *op) {
     return failure();
   // A nested pipeline verified each operation it ran on.
   if (verifyPasses && !isAdaptor && failed(verify(op))) {
-    emitError(op->getLoc()) << "the IR is invalid after pass '" << pass.getArgumentOrName()
-                            << "'";
+    emitError(op->getLoc()) << "the IR is invalid after pass '" << pass.getArgumentOrName() << "'";
     return failure();
   }
   return success();
@@ -220,7 +219,7 @@ void OpToOpPassAdaptor::runOnOperation() {
     markPassFailed();
 }
 
-} // namespace detail
+}  // namespace detail
 
 //===----------------------------------------------------------------------===//
 // PassManager
@@ -237,7 +236,9 @@ void PassManager::setThreadCount(unsigned count) {
   threadCount = count;
 }
 
-void PassManager::enableTiming(ruda::raw_ostream &os) { timingStream = &os; }
+void PassManager::enableTiming(ruda::raw_ostream &os) {
+  timingStream = &os;
+}
 
 namespace {
 void printTimingLines(ruda::raw_ostream &os, const OpPassManager &pm,
@@ -264,7 +265,7 @@ void printTimingLines(ruda::raw_ostream &os, const OpPassManager &pm,
       printTimingLines(os, *nested, nanoseconds, total, indent + 2);
   }
 }
-} // namespace
+}  // namespace
 
 LogicalResult PassManager::run(Operation *op) {
   if (op->getName().getStringRef() != getOpAnchorName()) {
@@ -308,8 +309,7 @@ LogicalResult PassManager::run(Operation *op) {
     ruda::raw_string_ostream os(report);
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "  total %.3f ms\n", total);
-    os << "pass timing report (nested passes summed over the operations they ran on)\n"
-       << buffer;
+    os << "pass timing report (nested passes summed over the operations they ran on)\n" << buffer;
     printTimingLines(os, *this, executor.nanoseconds, total, 0);
     os.flush();
     *timingStream << report;
@@ -317,4 +317,4 @@ LogicalResult PassManager::run(Operation *op) {
   return result;
 }
 
-} // namespace kova
+}  // namespace kova

@@ -18,7 +18,9 @@ PassOptions::OptionBase *PassOptions::lookup(StringRef name) const {
 }
 
 namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 /// The end of the value starting at `pos`: the first blank outside braces,
 /// brackets, parentheses and quotes. Fails on an unterminated quote or
@@ -60,7 +62,7 @@ LogicalResult findValueEnd(StringRef text, size_t pos, size_t &end, std::string 
   end = text.size();
   return ruda::success();
 }
-} // namespace
+}  // namespace
 
 StringRef PassOptions::unquote(StringRef text) {
   if (text.size() >= 2) {
@@ -153,4 +155,4 @@ void PassOptions::copyOptionValuesFrom(const PassOptions &other) {
     options[i]->copyValueFrom(*other.options[i]);
 }
 
-} // namespace kova::detail
+}  // namespace kova::detail

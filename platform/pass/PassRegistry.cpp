@@ -139,16 +139,16 @@ private:
       return failure();
     if (std::optional<StringRef> opName = pass->getOpName();
         opName && *opName != pm.getOpAnchorName())
-      return fail("pass '" + name.str() + "' runs on '" + opName->str() +
-                  "' and cannot run on '" + pm.getOpAnchorName().str() + "'; nest it as '" +
-                  opName->str() + "(" + name.str() + ")'");
+      return fail("pass '" + name.str() + "' runs on '" + opName->str() + "' and cannot run on '" +
+                  pm.getOpAnchorName().str() + "'; nest it as '" + opName->str() + "(" +
+                  name.str() + ")'");
     pm.addPass(std::move(pass));
     return success();
   }
 
   static bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
   }
   StringRef parseName() {
     size_t start = pos;
@@ -204,7 +204,7 @@ private:
   std::string error;
 };
 
-} // namespace
+}  // namespace
 
 LogicalResult parsePassPipeline(StringRef pipeline, OpPassManager &pm,
                                 ruda::raw_ostream &errorStream, const PassRegistry &registry) {
@@ -218,4 +218,4 @@ LogicalResult parsePassPipeline(StringRef pipeline, OpPassManager &pm,
   return success();
 }
 
-} // namespace kova
+}  // namespace kova

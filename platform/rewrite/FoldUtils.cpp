@@ -35,10 +35,10 @@ LogicalResult detail::foldOperationOnce(Operation *op, RewriterBase &rewriter, b
     }
     Attribute attr = results[i].dyn_cast<Attribute>();
     Type type = op->getResult(i).getType();
-    Operation *constant =
-        dialect && attr ? dialect->materializeConstant(rewriter, attr, type, op->getLoc()) : nullptr;
-    if (!constant || constant->getNumResults() != 1 ||
-        constant->getResult(0).getType() != type) {
+    Operation *constant = dialect && attr
+                              ? dialect->materializeConstant(rewriter, attr, type, op->getLoc())
+                              : nullptr;
+    if (!constant || constant->getNumResults() != 1 || constant->getResult(0).getType() != type) {
       // Without every constant the fold cannot be used: take back what was
       // built, newest first.
       if (constant)
@@ -77,4 +77,4 @@ LogicalResult OperationFolder::tryToFold(Operation *op, bool *inPlaceUpdate, int
   return success(foldedInPlace);
 }
 
-} // namespace kova
+}  // namespace kova

@@ -26,7 +26,7 @@ void sortByBenefit(FrozenRewritePatternSet::PatternList &list) {
     return a->getBenefit() > b->getBenefit();
   });
 }
-} // namespace
+}  // namespace
 
 FrozenRewritePatternSet::FrozenRewritePatternSet(RewritePatternSet &&patterns,
                                                  ArrayRef<std::string> disabledPatternLabels,
@@ -54,8 +54,8 @@ FrozenRewritePatternSet::FrozenRewritePatternSet(RewritePatternSet &&patterns,
   impl = std::move(frozen);
 }
 
-ArrayRef<const RewritePattern *>
-FrozenRewritePatternSet::getOpSpecificPatterns(OperationName name) const {
+ArrayRef<const RewritePattern *> FrozenRewritePatternSet::getOpSpecificPatterns(
+    OperationName name) const {
   auto it = impl->byRoot.find(name);
   if (it == impl->byRoot.end())
     return {};
@@ -70,4 +70,4 @@ ArrayRef<const RewritePattern *> FrozenRewritePatternSet::getAllPatterns() const
   return impl->all;
 }
 
-} // namespace kova
+}  // namespace kova

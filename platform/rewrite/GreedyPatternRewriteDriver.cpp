@@ -40,10 +40,14 @@ public:
     list[it->getSecond()] = nullptr;
     positions.erase(op);
   }
-  void clear() {
-    list.clear();
-    positions.clear();
+  /// Starts over with `ops` (distinct operations), in order.
+  void reset(std::vector<Operation *> &&ops) {
+    list = std::move(ops);
     head = 0;
+    positions.clear();
+    positions.reserve(list.size());
+    for (size_t i = 0, e = list.size(); i != e; ++i)
+      positions.try_emplace(list[i], i);
   }
 
 private:
@@ -102,8 +106,9 @@ LogicalResult GreedyPatternRewriteDriver::run(Region &region, bool &changed) {
   changed = false;
   int64_t maxIterations = config.maxIterations < 1 ? 1 : config.maxIterations;
   for (int64_t iteration = 1;; ++iteration) {
-    worklist.clear();
-    region.walk<WalkOrder::PreOrder>([&](Operation *op) { worklist.push(op); });
+    std::vector<Operation *> ops;
+    region.walk<WalkOrder::PreOrder>([&](Operation *op) { ops.push_back(op); });
+    worklist.reset(std::move(ops));
     bool sweepChanged = false;
     while (Operation *op = worklist.pop())
       sweepChanged |= processOperation(op);
@@ -215,7 +220,7 @@ void GreedyPatternRewriteDriver::notifyMatchFailure(
     userListener->notifyMatchFailure(loc, reasonCallback);
 }
 
-} // namespace
+}  // namespace
 
 LogicalResult applyPatternsGreedily(Region &region, const FrozenRewritePatternSet &patterns,
                                     GreedyRewriteConfig config, bool *changed) {
@@ -243,4 +248,4 @@ LogicalResult applyPatternsGreedily(Operation *op, const FrozenRewritePatternSet
   return success(converged);
 }
 
-} // namespace kova
+}  // namespace kova

@@ -85,8 +85,7 @@ PatternRewriter::~PatternRewriter() = default;
 IRRewriter::~IRRewriter() = default;
 
 void RewriterBase::replaceOp(Operation *op, ValueRange newValues) {
-  ruda_assert(op->getNumResults() == newValues.size(),
-              "replaceOp needs one new value per result");
+  ruda_assert(op->getNumResults() == newValues.size(), "replaceOp needs one new value per result");
   replaceAllOpUsesWith(op, newValues);
   eraseOp(op);
 }
@@ -139,7 +138,7 @@ void notifyErasedTree(RewriterBase::Listener *listener, Operation *op) {
   }
   listener->notifyOperationErased(op);
 }
-} // namespace
+}  // namespace
 
 void RewriterBase::eraseOp(Operation *op) {
   ruda_assert(op->use_empty(), "erasing an operation whose results still have uses");
@@ -184,7 +183,7 @@ OpBuilder::InsertPoint positionOf(Operation *op) {
     return OpBuilder::InsertPoint();
   return OpBuilder::InsertPoint(op->getBlock(), ++Block::iterator(op));
 }
-} // namespace
+}  // namespace
 
 void RewriterBase::moveOpBefore(Operation *op, Operation *existingOp) {
   InsertPoint previous = positionOf(op);
@@ -206,4 +205,4 @@ LogicalResult RewriterBase::notifyMatchFailure(Location loc, StringRef reason) {
   return failure();
 }
 
-} // namespace kova
+}  // namespace kova

@@ -31,4 +31,4 @@ ruda::StringRef detail::stripTypeNameQualifiers(ruda::StringRef prettyFunction) 
   return name.drop_front(nameStart);
 }
 
-} // namespace kova
+}  // namespace kova

@@ -23,7 +23,7 @@ public:
     registerConversion([](Type type) { return type; });
     registerConversion([context](IntegerType type) -> std::optional<Type> {
       if (type.getWidth() == 1)
-        return Type(); // i1 never converts
+        return Type();  // i1 never converts
       if (type.getWidth() == 64)
         return Type(IntegerType::get(context, 32));
       return std::nullopt;
@@ -238,9 +238,8 @@ TEST_F(DialectConversionTest, ASuccessThatLeavesTheRootIllegalDoesNotCount) {
   for (bool touchMakesLegal : {false, true}) {
     auto module = xt::parse(*context, text);
     ConversionTarget target = makeTarget();
-    target.addDynamicallyLegalOp("t.old", [&](Operation *op) {
-      return touchMakesLegal && op->hasAttr("touched");
-    });
+    target.addDynamicallyLegalOp(
+        "t.old", [&](Operation *op) { return touchMakesLegal && op->hasAttr("touched"); });
     RewritePatternSet patterns(context.get());
     patterns.add<Touch>(context.get());
     CapturingDiagnosticHandler diagnostics(context.get());
@@ -382,8 +381,7 @@ TEST_F(FuncConversionTest, SignaturesBodiesAndReturnsConvert) {
     func.func private @decl(i64) -> i64
   )");
   for (Operation &function : *module->getBody())
-    EXPECT_TRUE(succeeded(
-        convert(&function, makeFuncTarget(), makeFuncPatterns())));
+    EXPECT_TRUE(succeeded(convert(&function, makeFuncTarget(), makeFuncPatterns())));
   EXPECT_EQ(xt::print(module->getOperation()), canonical(R"(
     func.func @f(%a: i32, %b: i8) -> (i32, i8) {
       %0 = "t.new"(%a) : (i32) -> i32
@@ -451,4 +449,4 @@ TEST_F(FuncConversionTest, AFailureAfterTheSignatureChangedRestoresIt) {
   EXPECT_EQ(diagnostics.getDiagnostics()[0].message, "failed to legalize operation 't.unknown'");
 }
 
-} // namespace
+}  // namespace

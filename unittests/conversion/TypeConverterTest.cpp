@@ -35,10 +35,10 @@ TEST_F(TypeConverterTest, CallbacksAreTriedFromTheLastRegistered) {
     Type expected;
   };
   Case cases[] = {
-      {i(32), i(16)},   // the last callback answers
-      {i(64), i(8)},    // it declines: the first one answers
-      {f32(), i(8)},    // a type of another class is declined
-      {i(1), Type()},   // a null type fails, without asking the others
+      {i(32), i(16)},  // the last callback answers
+      {i(64), i(8)},   // it declines: the first one answers
+      {f32(), i(8)},   // a type of another class is declined
+      {i(1), Type()},  // a null type fails, without asking the others
   };
   for (const Case &c : cases)
     EXPECT_EQ(converter.convertType(c.input), c.expected);
@@ -64,9 +64,8 @@ TEST_F(TypeConverterTest, TypeReturningCallbacksFailWithNull) {
 TEST_F(TypeConverterTest, CallbacksMayConvertNestedTypes) {
   TypeConverter converter;
   converter.registerConversion([](Type type) { return type; });
-  converter.registerConversion([&](IntegerType type) -> Type {
-    return type.getWidth() == 64 ? i(32) : Type(type);
-  });
+  converter.registerConversion(
+      [&](IntegerType type) -> Type { return type.getWidth() == 64 ? i(32) : Type(type); });
   converter.registerConversion([&](RankedTensorType type) -> std::optional<Type> {
     Type element = converter.convertType(type.getElementType());
     if (!element)
@@ -92,9 +91,8 @@ TEST_F(TypeConverterTest, CallbacksMayConvertNestedTypes) {
 TEST_F(TypeConverterTest, RegionsAreLegalByTheirOwnBlockArguments) {
   TypeConverter converter;
   converter.registerConversion([](Type type) { return type; });
-  converter.registerConversion([&](IntegerType type) -> Type {
-    return type.getWidth() == 64 ? i(32) : Type(type);
-  });
+  converter.registerConversion(
+      [&](IntegerType type) -> Type { return type.getWidth() == 64 ? i(32) : Type(type); });
   auto module = xt::parse(*context, R"(
     "xt.wrap"() ({
     ^bb0(%a: i32):
@@ -157,19 +155,19 @@ TEST_F(TypeConverterTest, MaterialisationsAreTriedFromTheLastRegistered) {
     calls.push_back("source 2 declines");
     return Value();
   });
-  converter.addTargetMaterialization([&](OpBuilder &builder, TypeRange types, ValueRange inputs,
-                                         Location loc, Type original) {
-    calls.push_back(original ? "target with original" : "target");
-    ruda::SmallVector<Value, 1> values;
-    if (types.size() == 1)
-      values.push_back(cast(builder, types.front(), inputs, loc));
-    return values;
-  });
-  converter.addTargetMaterialization([&](OpBuilder &builder, Type type, ValueRange inputs,
-                                         Location loc) -> Value {
-    calls.push_back("target of the wrong type");
-    return cast(builder, i(16), inputs, loc);
-  });
+  converter.addTargetMaterialization(
+      [&](OpBuilder &builder, TypeRange types, ValueRange inputs, Location loc, Type original) {
+        calls.push_back(original ? "target with original" : "target");
+        ruda::SmallVector<Value, 1> values;
+        if (types.size() == 1)
+          values.push_back(cast(builder, types.front(), inputs, loc));
+        return values;
+      });
+  converter.addTargetMaterialization(
+      [&](OpBuilder &builder, Type type, ValueRange inputs, Location loc) -> Value {
+        calls.push_back("target of the wrong type");
+        return cast(builder, i(16), inputs, loc);
+      });
   OpBuilder builder = OpBuilder::atBlockEnd(module->getBody());
   Location loc = UnknownLoc::get(context.get());
   Value source = converter.materializeSourceConversion(builder, loc, i(8), input);
@@ -178,8 +176,8 @@ TEST_F(TypeConverterTest, MaterialisationsAreTriedFromTheLastRegistered) {
   Value target = converter.materializeTargetConversion(builder, loc, i(32), input, i(64));
   ASSERT_TRUE(bool(target));
   EXPECT_EQ(target.getType(), i(32));
-  std::vector<std::string> expected = {"source 2 declines", "source 1",
-                                       "target of the wrong type", "target with original"};
+  std::vector<std::string> expected = {"source 2 declines", "source 1", "target of the wrong type",
+                                       "target with original"};
   EXPECT_EQ(calls, expected);
 }
 
@@ -209,7 +207,8 @@ TEST_F(TypeConverterTest, LegalityPrecedence) {
     std::vector<bool> legal;
   };
   std::vector<Case> cases = {
-      {"no rule: illegal", [](ConversionTarget &) {},
+      {"no rule: illegal",
+       [](ConversionTarget &) {},
        {false, false, false, false, false, false, false}},
       {"dialect legal, one op illegal",
        [](ConversionTarget &t) {
@@ -248,4 +247,4 @@ TEST_F(TypeConverterTest, LegalityPrecedence) {
   }
 }
 
-} // namespace
+}  // namespace

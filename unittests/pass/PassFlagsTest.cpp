@@ -135,8 +135,7 @@ TEST_F(PassFlagsTest, RunsThePipelineAndReportsMatchFailuresWhenAsked) {
     ASSERT_TRUE(succeeded(flags.parse(args, error))) << error;
     CapturingDiagnosticHandler diagnostics(context.get());
     EXPECT_TRUE(succeeded(flags.run(module->getOperation())));
-    EXPECT_EQ(diagnostics.str(),
-              printMatchFailures ? "test.kir:3:7: remark: effects stay" : "");
+    EXPECT_EQ(diagnostics.str(), printMatchFailures ? "test.kir:3:7: remark: effects stay" : "");
     // The listener is only there during the run.
     EXPECT_EQ(context->getRewriteListener(), nullptr);
   }
@@ -161,4 +160,4 @@ TEST_F(PassFlagsTest, RunsWithTheVerifierOffWhenAsked) {
   }
 }
 
-} // namespace
+}  // namespace

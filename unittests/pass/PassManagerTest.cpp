@@ -71,8 +71,9 @@ TEST_F(PassManagerTest, PipelineTextParsesAndPrints) {
       {"builtin.module()", "builtin.module()"},
       {" builtin.module ( test-module , func.func(test-function{tag=a}, test-function) ) ",
        "builtin.module(test-module{tag=m fail=false}, func.func(test-function{tag=a "
-       "remarks=false fail-on= break-on= spin=0}, test-function{tag=f remarks=false fail-on= "
-       "break-on= spin=0}))"},
+       "remarks=false fail-on= break-on= spin=0 wait-for=0}, test-function{tag=f remarks=false "
+       "fail-on= "
+       "break-on= spin=0 wait-for=0}))"},
       {"builtin.module(test-options{names=p,q sizes=1}, test-anywhere)",
        "builtin.module(test-options{flag=false count=3 small=1 label=none speed=fast names=p,q "
        "sizes=1}, test-anywhere)"},
@@ -99,15 +100,15 @@ TEST_F(PassManagerTest, PipelineErrorsAreOneMessageAndChangeNothing) {
       {"builtin.module(test-options{speed=warp})",
        "pass 'test-options': invalid value 'warp' for option 'speed': expected one of fast, "
        "slow, ludicrous"},
-      {"builtin.module(test-options{colour=red})",
-       "pass 'test-options': unknown option 'colour'"},
+      {"builtin.module(test-options{colour=red})", "pass 'test-options': unknown option 'colour'"},
       {"builtin.module(test-function)",
        "pass 'test-function' runs on 'func.func' and cannot run on 'builtin.module'; nest it "
        "as 'func.func(test-function)'"},
       {"func.func(test-function)",
        "the pipeline runs on 'func.func' but its pass manager on 'builtin.module'"},
-      {"builtin.module(test-module", "expected ',' or ')' at character 27 of pipeline "
-                                     "'builtin.module(test-module'"},
+      {"builtin.module(test-module",
+       "expected ',' or ')' at character 27 of pipeline "
+       "'builtin.module(test-module'"},
       {"builtin.module(test-module,)",
        "expected a pass name at character 28 of pipeline 'builtin.module(test-module,)'"},
       {"builtin.module(test-module) x",
@@ -161,8 +162,11 @@ TEST_F(PassManagerTest, ParallelRunsUseClonesAndDeliverDiagnosticsInFunctionOrde
     FunctionLog::get().clear();
     PassManager pm(context.get());
     pm.setThreadCount(threads);
-    ASSERT_EQ(parse("builtin.module(func.func(test-function{remarks spin=200000 tag=t}))", pm),
-              std::nullopt);
+    // In parallel, the first two runs wait for each other: two threads work
+    // at once, each with its own copy of the pass.
+    std::string pipeline = "builtin.module(func.func(test-function{remarks tag=t";
+    pipeline += threads > 1 ? " wait-for=2}))" : "}))";
+    ASSERT_EQ(parse(pipeline, pm), std::nullopt);
     CapturingDiagnosticHandler diagnostics(context.get());
     EXPECT_TRUE(succeeded(pm.run(module->getOperation())));
     std::string text = diagnostics.str();
@@ -172,8 +176,9 @@ TEST_F(PassManagerTest, ParallelRunsUseClonesAndDeliverDiagnosticsInFunctionOrde
     } else {
       // The same diagnostics in the same order, whatever thread made them.
       EXPECT_EQ(text, sequential);
-      EXPECT_GT(FunctionLog::get().objects.size(), 1u);
+      EXPECT_GE(FunctionLog::get().objects.size(), 2u);
       EXPECT_LE(FunctionLog::get().objects.size(), 8u);
+      EXPECT_GE(FunctionLog::get().threads.size(), 2u);
     }
   }
   EXPECT_NE(sequential.find("test.kir:1:1: remark: t saw f0\n"), std::string::npos) << sequential;
@@ -210,8 +215,7 @@ TEST_F(PassManagerTest, AFailingPassStopsWhatFollowsItOnly) {
     std::sort(visits.begin(), visits.end());
     // f1's pipeline stops after its failure; the other functions go on;
     // the module pass after the failed function pipeline does not run.
-    std::vector<std::string> expected = {"a:f0", "a:f1", "a:f2", "a:f3",
-                                         "b:f0", "b:f2", "b:f3"};
+    std::vector<std::string> expected = {"a:f0", "a:f1", "a:f2", "a:f3", "b:f0", "b:f2", "b:f3"};
     EXPECT_EQ(visits, expected) << threads;
   }
   auto module = functions(1);
@@ -236,8 +240,7 @@ TEST_F(PassManagerTest, TheIRIsVerifiedAfterEachSuccessfulPass) {
     EXPECT_EQ(succeeded(pm.run(module->getOperation())), !verifyPasses);
     std::string text = diagnostics.str();
     if (verifyPasses) {
-      EXPECT_NE(text.find("error: the IR is invalid after pass 'test-function'"),
-                std::string::npos)
+      EXPECT_NE(text.find("error: the IR is invalid after pass 'test-function'"), std::string::npos)
           << text;
       EXPECT_FALSE(ruda::is_contained(FunctionLog::get().visits, "after:f1"));
     } else {
@@ -289,4 +292,4 @@ TEST_F(PassManagerTest, TimingReportsEveryPass) {
   EXPECT_NE(report.find("  test-function\n"), std::string::npos) << report;
 }
 
-} // namespace
+}  // namespace

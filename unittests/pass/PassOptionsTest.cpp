@@ -39,8 +39,9 @@ TEST(PassOptionsTest, DefaultsAreSetWithoutAValue) {
   EXPECT_TRUE(pass.names.empty());
   for (const detail::PassOptions::OptionBase *option : pass.getPassOptions().getOptions())
     EXPECT_FALSE(option->hasValue()) << option->getArgStr().str();
-  EXPECT_EQ(printed(pass), "test-options{flag=false count=3 small=1 label=none speed=fast "
-                           "names= sizes=}");
+  EXPECT_EQ(printed(pass),
+            "test-options{flag=false count=3 small=1 label=none speed=fast "
+            "names= sizes=}");
 }
 
 TEST(PassOptionsTest, AssignmentSetsTheValueAndTheFlag) {
@@ -69,27 +70,34 @@ TEST(PassOptionsTest, ParsingSetsValues) {
   std::vector<Case> cases = {
       {"flag", [](const OptionsPass &p) { EXPECT_TRUE(p.flag.getValue()); }},
       {"flag=false", [](const OptionsPass &p) { EXPECT_FALSE(p.flag.getValue()); }},
-      {"count=-12  small=255", [](const OptionsPass &p) {
+      {"count=-12  small=255",
+       [](const OptionsPass &p) {
          EXPECT_EQ(p.count.getValue(), -12);
          EXPECT_EQ(p.small.getValue(), 255);
        }},
-      {"label={two words}", [](const OptionsPass &p) { EXPECT_EQ(p.label.getValue(), "two words"); }},
+      {"label={two words}",
+       [](const OptionsPass &p) { EXPECT_EQ(p.label.getValue(), "two words"); }},
       {"label={a{b}c}", [](const OptionsPass &p) { EXPECT_EQ(p.label.getValue(), "a{b}c"); }},
       {"label=", [](const OptionsPass &p) { EXPECT_EQ(p.label.getValue(), ""); }},
-      {"speed=ludicrous", [](const OptionsPass &p) { EXPECT_EQ(p.speed.getValue(), Speed::Ludicrous); }},
-      {"names=p,q,{r,s}", [](const OptionsPass &p) {
+      {"speed=ludicrous",
+       [](const OptionsPass &p) { EXPECT_EQ(p.speed.getValue(), Speed::Ludicrous); }},
+      {"names=p,q,{r,s}",
+       [](const OptionsPass &p) {
          EXPECT_EQ(std::vector<std::string>(p.names.begin(), p.names.end()),
                    (std::vector<std::string>{"p", "q", "r,s"}));
        }},
-      {"names=", [](const OptionsPass &p) {
+      {"names=",
+       [](const OptionsPass &p) {
          EXPECT_TRUE(p.names.empty());
          EXPECT_TRUE(p.names.hasValue());
        }},
-      {"sizes=1,-2,0x10", [](const OptionsPass &p) {
+      {"sizes=1,-2,0x10",
+       [](const OptionsPass &p) {
          EXPECT_EQ(std::vector<int64_t>(p.sizes.begin(), p.sizes.end()),
                    (std::vector<int64_t>{1, -2, 16}));
        }},
-      {"names=a names=b", [](const OptionsPass &p) {
+      {"names=a names=b",
+       [](const OptionsPass &p) {
          EXPECT_EQ(std::vector<std::string>(p.names.begin(), p.names.end()),
                    std::vector<std::string>{"b"});
        }},
@@ -141,8 +149,9 @@ TEST(PassOptionsTest, PrintingRoundTrips) {
   ASSERT_EQ(parse(pass, "flag count=-4 label={a b=c} speed=slow names={x,y},,z sizes=7"),
             std::nullopt);
   std::string text = printed(pass);
-  EXPECT_EQ(text, "test-options{flag=true count=-4 small=1 label={a b=c} speed=slow "
-                  "names={x,y},{},z sizes=7}");
+  EXPECT_EQ(text,
+            "test-options{flag=true count=-4 small=1 label={a b=c} speed=slow "
+            "names={x,y},{},z sizes=7}");
   // Printing what was parsed from the printed text gives the same text.
   OptionsPass again;
   StringRef inner = StringRef(text).drop_front(strlen("test-options{")).drop_back(1);
@@ -207,4 +216,4 @@ TEST(PassOptionsTest, IdentityNamesAndAnchors) {
   EXPECT_FALSE(anywhere.canScheduleOn(unknown));
 }
 
-} // namespace
+}  // namespace

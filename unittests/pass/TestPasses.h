@@ -11,6 +11,7 @@
 #include "kova/Pass/PassRegistry.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -51,6 +52,7 @@ struct FunctionLog {
   std::vector<std::string> visits;
   std::set<std::thread::id> threads;
   std::set<const void *> objects;
+  std::atomic<int64_t> arrivals{0};
   void record(const std::string &visit, const void *object) {
     std::lock_guard<std::mutex> lock(mutex);
     visits.push_back(visit);
@@ -66,6 +68,7 @@ struct FunctionLog {
     visits.clear();
     threads.clear();
     objects.clear();
+    arrivals = 0;
   }
 };
 
@@ -93,19 +96,29 @@ public:
       markPassFailed();
     if (breakOn.getValue() == name && !function.isDeclaration())
       function.front().back().erase();
+    if (waitFor > 0) {
+      // Holds this run until `waitFor` runs have started, so that several
+      // threads are at work at once (a bounded wait: it never hangs).
+      FunctionLog &log = FunctionLog::get();
+      ++log.arrivals;
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (log.arrivals < waitFor && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    }
     volatile int64_t sink = 0;
     for (int64_t i = 0; i < spin; ++i)
       sink = sink + i;
   }
 
   Option<std::string> tag{*this, "tag", cl::desc("What to call the visits"), cl::init("f")};
-  Option<bool> remarks{*this, "remarks", cl::desc("Emit a remark per function"),
-                       cl::init(false)};
-  Option<std::string> failOn{*this, "fail-on", cl::desc("Fail on this function"),
-                             cl::init("")};
-  Option<std::string> breakOn{*this, "break-on",
-                              cl::desc("Erase this function's terminator"), cl::init("")};
+  Option<bool> remarks{*this, "remarks", cl::desc("Emit a remark per function"), cl::init(false)};
+  Option<std::string> failOn{*this, "fail-on", cl::desc("Fail on this function"), cl::init("")};
+  Option<std::string> breakOn{*this, "break-on", cl::desc("Erase this function's terminator"),
+                              cl::init("")};
   Option<int64_t> spin{*this, "spin", cl::desc("Iterations of busy work"), cl::init(int64_t(0))};
+  Option<int64_t> waitFor{*this, "wait-for",
+                          cl::desc("Runs that must have started before this one goes on"),
+                          cl::init(int64_t(0))};
 };
 
 /// test-module: records `module:<tag>`; fails when asked.
@@ -129,8 +142,7 @@ class AnywherePass : public PassWrapper<AnywherePass, OperationPass<>> {
 public:
   StringRef getArgument() const override { return "test-anywhere"; }
   void runOnOperation() override {
-    FunctionLog::get().record("anywhere:" + getOperation()->getName().getStringRef().str(),
-                              this);
+    FunctionLog::get().record("anywhere:" + getOperation()->getName().getStringRef().str(), this);
   }
 };
 
@@ -141,6 +153,6 @@ inline void registerTestPasses(PassRegistry &registry) {
   registry.registerPass([] { return std::make_unique<AnywherePass>(); });
 }
 
-} // namespace passtest
+}  // namespace passtest
 
-#endif // KOVA_UNITTESTS_PASS_TESTPASSES_H
+#endif  // KOVA_UNITTESTS_PASS_TESTPASSES_H

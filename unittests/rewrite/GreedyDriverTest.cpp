@@ -48,8 +48,8 @@ public:
   LogicalResult matchAndRewrite(Operation *op, PatternRewriter &rewriter) const override {
     if (tagOf(op) != from)
       return rewriter.notifyMatchFailure(op, "tag is not " + from);
-    auto replacement = xt::PureOp::create(rewriter, op->getLoc(), op->getResultTypes(),
-                                          op->getOperands());
+    auto replacement =
+        xt::PureOp::create(rewriter, op->getLoc(), op->getResultTypes(), op->getOperands());
     replacement->setAttr("tag", rewriter.getStringAttr(to));
     rewriter.replaceOp(op, replacement.getOperation());
     return success();
@@ -159,8 +159,8 @@ TEST_F(GreedyDriverTest, NewOperationsAreProcessedInTheSameSweep) {
   patterns.add<Retag>(context.get(), "a", "b");
   patterns.add<Retag>(context.get(), "b", "c");
   bool changed = false;
-  EXPECT_TRUE(failed(run(*module, std::move(patterns), &changed,
-                         GreedyRewriteConfig().setMaxIterations(1))));
+  EXPECT_TRUE(failed(
+      run(*module, std::move(patterns), &changed, GreedyRewriteConfig().setMaxIterations(1))));
   EXPECT_TRUE(changed);
   EXPECT_EQ(tagOf(&module->getBody()->front()), "c");
 }
@@ -294,8 +294,8 @@ TEST_F(GreedyDriverTest, ADecliningPatternsLeftoversAreErasedWithoutAChange) {
   RecordingListener listener;
   listener.context = context.get();
   bool changed = true;
-  EXPECT_TRUE(succeeded(run(*module, std::move(patterns), &changed,
-                            GreedyRewriteConfig().setListener(&listener))));
+  EXPECT_TRUE(succeeded(
+      run(*module, std::move(patterns), &changed, GreedyRewriteConfig().setListener(&listener))));
   EXPECT_FALSE(changed);
   // One sweep: the leftovers did not count as a change.
   EXPECT_EQ(calls, 1);
@@ -432,4 +432,4 @@ TEST_F(GreedyDriverTest, AppliesToEveryRegionOfAnOperation) {
   EXPECT_EQ(tagOf(&function->getRegion(0).front().front()), "b");
 }
 
-} // namespace
+}  // namespace

@@ -53,9 +53,7 @@ struct Plain : public RewritePattern {
       : RewritePattern(root, benefit, context) {}
   Plain(KovaContext *context, PatternBenefit benefit)
       : RewritePattern(MatchAnyOpTypeTag(), benefit, context) {}
-  LogicalResult matchAndRewrite(Operation *, PatternRewriter &) const override {
-    return failure();
-  }
+  LogicalResult matchAndRewrite(Operation *, PatternRewriter &) const override { return failure(); }
 };
 
 class PatternTest : public ::testing::Test {
@@ -154,16 +152,17 @@ TEST_F(PatternTest, RewritersTellTheirListener) {
   IRRewriter rewriter(context.get(), &listener);
 
   rewriter.setInsertionPoint(pure);
-  auto replacement = rewriter.replaceOpWithNewOp<xt::PureOp>(pure, TypeRange(rewriter.getI32Type()),
-                                                             ValueRange());
+  auto replacement =
+      rewriter.replaceOpWithNewOp<xt::PureOp>(pure, TypeRange(rewriter.getI32Type()), ValueRange());
   EXPECT_EQ(user->getOperand(0), replacement->getResult(0));
   rewriter.modifyOpInPlace(user, [&] { user->setAttr("tag", rewriter.getStringAttr("u2")); });
   rewriter.eraseOp(wrap);
   (void)rewriter.notifyMatchFailure(user, "no reason");
-  std::vector<std::string> expected = {
-      "insert xt.pure", "replace xt.pure(a)", "modify xt.effect(user)", "erase xt.pure(a)",
-      "modify xt.effect(u2)", "erase xt.effect(inner2)", "erase xt.effect(inner1)",
-      "erase block", "erase xt.wrap(w)", "failure no reason"};
+  std::vector<std::string> expected = {"insert xt.pure",          "replace xt.pure(a)",
+                                       "modify xt.effect(user)",  "erase xt.pure(a)",
+                                       "modify xt.effect(u2)",    "erase xt.effect(inner2)",
+                                       "erase xt.effect(inner1)", "erase block",
+                                       "erase xt.wrap(w)",        "failure no reason"};
   EXPECT_EQ(listener.events, expected);
 }
 
@@ -214,9 +213,8 @@ TEST_F(PatternTest, TheFolderReplacesByConstantsBeforeTheOperation) {
     xt.effect %2 : (i32) -> ()
   )");
   EXPECT_EQ(xt::print(module->getOperation()), xt::print(expected->getOperation()));
-  EXPECT_EQ(listener.events,
-            (std::vector<std::string>{"insert xt.constant", "replace xt.add", "modify xt.effect",
-                                      "erase xt.add"}));
+  EXPECT_EQ(listener.events, (std::vector<std::string>{"insert xt.constant", "replace xt.add",
+                                                       "modify xt.effect", "erase xt.add"}));
 }
 
 TEST_F(PatternTest, TheFolderRepeatsInPlaceFoldsUpToItsLimit) {
@@ -256,4 +254,4 @@ TEST_F(PatternTest, TheFolderLeavesConstantsAndUnfoldableOperations) {
   EXPECT_EQ(xt::print(module->getOperation()), before);
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,9 @@ void ConstantOp::build(OpBuilder &builder, OperationState &state, TypedAttr valu
   state.addTypes(value.getType());
 }
 
-OpFoldResult ConstantOp::fold(FoldAdaptor) { return getOperation()->getAttr("value"); }
+OpFoldResult ConstantOp::fold(FoldAdaptor) {
+  return getOperation()->getAttr("value");
+}
 
 void AddOp::build(OpBuilder &builder, OperationState &state, Value lhs, Value rhs) {
   state.addOperands({lhs, rhs});
@@ -103,4 +105,4 @@ std::string print(Operation *op) {
   return text;
 }
 
-} // namespace xt
+}  // namespace xt

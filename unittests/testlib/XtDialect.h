@@ -69,9 +69,9 @@ public:
 
 /// `xt.wrap`: any operands and results and one region whose blocks need no
 /// terminator; writes unknown state.
-class WrapOp : public Op<WrapOp, OpTrait::VariadicOperands, OpTrait::VariadicResults,
-                         OpTrait::OneRegion, OpTrait::NoTerminator,
-                         MemoryEffectOpInterface::Trait> {
+class WrapOp
+    : public Op<WrapOp, OpTrait::VariadicOperands, OpTrait::VariadicResults, OpTrait::OneRegion,
+                OpTrait::NoTerminator, MemoryEffectOpInterface::Trait> {
 public:
   using Op::Op;
   static constexpr StringRef getOperationName() { return "xt.wrap"; }
@@ -98,7 +98,7 @@ OwningOpRef<ModuleOp> parse(KovaContext &context, StringRef text);
 /// The printed form of `op`.
 std::string print(Operation *op);
 
-} // namespace xt
+}  // namespace xt
 
 KOVA_DEFINE_INLINE_TYPE_ID(xt::XtDialect)
 KOVA_DEFINE_INLINE_TYPE_ID(xt::ConstantOp)
@@ -108,4 +108,4 @@ KOVA_DEFINE_INLINE_TYPE_ID(xt::EffectOp)
 KOVA_DEFINE_INLINE_TYPE_ID(xt::PureOp)
 KOVA_DEFINE_INLINE_TYPE_ID(xt::WrapOp)
 
-#endif // KOVA_UNITTESTS_TESTLIB_XTDIALECT_H
+#endif  // KOVA_UNITTESTS_TESTLIB_XTDIALECT_H

@@ -146,7 +146,7 @@ public:
   }
   virtual LogicalResult matchAndRewrite(SourceOp op, PatternRewriter &rewriter) const = 0;
 };
-} // namespace detail
+}  // namespace detail
 
 /// A pattern rooted at the operation class SourceOp.
 template <typename SourceOp>
@@ -180,15 +180,14 @@ public:
   /// Constructs one pattern of each class Ts with `args` and adds them in
   /// order; each gets its class name as debug name unless it set one.
   template <typename... Ts, typename... Args>
-    requires(sizeof...(Ts) > 0)
-  RewritePatternSet &add(Args &&...args) {
+  requires(sizeof...(Ts) > 0) RewritePatternSet &add(Args &&...args) {
     (addImpl<Ts>({}, args...), ...);
     return *this;
   }
   /// The same, with debug labels.
   template <typename... Ts, typename... Args>
-    requires(sizeof...(Ts) > 0)
-  RewritePatternSet &addWithLabel(ArrayRef<StringRef> labels, Args &&...args) {
+  requires(sizeof...(Ts) > 0) RewritePatternSet &addWithLabel(ArrayRef<StringRef> labels,
+                                                              Args &&...args) {
     (addImpl<Ts>(labels, args...), ...);
     return *this;
   }
@@ -306,8 +305,7 @@ public:
   void replaceAllUsesWith(ValueRange from, ValueRange to);
   /// Same, except the uses owned by `exceptedUser`.
   void replaceAllUsesExcept(Value from, Value to, Operation *exceptedUser) {
-    replaceUsesWithIf(from, to,
-                      [&](OpOperand &use) { return use.getOwner() != exceptedUser; });
+    replaceUsesWithIf(from, to, [&](OpOperand &use) { return use.getOwner() != exceptedUser; });
   }
   /// Replaces the uses of `from` for which `shouldReplace` holds.
   virtual void replaceUsesWithIf(Value from, Value to,
@@ -339,26 +337,26 @@ public:
     return notifyMatchFailure(op->getLoc(), StringRef(reason));
   }
   template <typename OpT>
-    requires std::is_base_of_v<OpState, OpT>
-  LogicalResult notifyMatchFailure(OpT op, StringRef reason) {
+  requires std::is_base_of_v<OpState, OpT> LogicalResult notifyMatchFailure(OpT op,
+                                                                            StringRef reason) {
     return notifyMatchFailure(op->getLoc(), reason);
   }
   template <typename OpT>
-    requires std::is_base_of_v<OpState, OpT>
-  LogicalResult notifyMatchFailure(OpT op, const char *reason) {
+  requires std::is_base_of_v<OpState, OpT> LogicalResult notifyMatchFailure(OpT op,
+                                                                            const char *reason) {
     return notifyMatchFailure(op->getLoc(), StringRef(reason));
   }
   /// With the reason composed by a callback, only when someone listens.
   template <typename CallbackT>
-    requires std::is_invocable_v<CallbackT, Diagnostic &>
-  LogicalResult notifyMatchFailure(Location loc, CallbackT &&reasonCallback) {
+  requires std::is_invocable_v<CallbackT, Diagnostic &> LogicalResult
+  notifyMatchFailure(Location loc, CallbackT &&reasonCallback) {
     if (Listener *rewriteListener = Listener::getIfRewriteListener(listener))
       rewriteListener->notifyMatchFailure(loc, reasonCallback);
     return failure();
   }
   template <typename CallbackT>
-    requires std::is_invocable_v<CallbackT, Diagnostic &>
-  LogicalResult notifyMatchFailure(Operation *op, CallbackT &&reasonCallback) {
+  requires std::is_invocable_v<CallbackT, Diagnostic &> LogicalResult
+  notifyMatchFailure(Operation *op, CallbackT &&reasonCallback) {
     return notifyMatchFailure(op->getLoc(), std::forward<CallbackT>(reasonCallback));
   }
 
@@ -402,6 +400,6 @@ public:
   ~IRRewriter() override;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_PATTERNMATCH_H
+#endif  // KOVA_IR_PATTERNMATCH_H

@@ -47,7 +47,7 @@ class OpPassManager;
 namespace detail {
 struct PassExecutor;
 class OpToOpPassAdaptor;
-} // namespace detail
+}  // namespace detail
 
 class KOVA_EXPORT Pass {
 public:
@@ -67,9 +67,8 @@ public:
   /// Sets the options from their text (`name=value ...`); the default
   /// parses the declared options and reports the first problem, naming
   /// the pass and the option, through `errorHandler`.
-  virtual LogicalResult
-  initializeOptions(StringRef options,
-                    ruda::function_ref<LogicalResult(const std::string &)> errorHandler);
+  virtual LogicalResult initializeOptions(
+      StringRef options, ruda::function_ref<LogicalResult(const std::string &)> errorHandler);
 
 protected:
   /// The work of the pass on getOperation().
@@ -116,8 +115,7 @@ public:
 
   /// A pass option of DataType (bool, integers, std::string, enumerations
   /// with named values).
-  template <typename DataType,
-            typename OptionParser = detail::PassOptions::OptionParser<DataType>>
+  template <typename DataType, typename OptionParser = detail::PassOptions::OptionParser<DataType>>
   class Option : public detail::PassOptions::Option<DataType, OptionParser> {
   public:
     template <typename... Args>
@@ -131,8 +129,7 @@ public:
     }
   };
   /// A pass option holding a list of DataType values.
-  template <typename DataType,
-            typename OptionParser = detail::PassOptions::OptionParser<DataType>>
+  template <typename DataType, typename OptionParser = detail::PassOptions::OptionParser<DataType>>
   class ListOption : public detail::PassOptions::ListOption<DataType, OptionParser> {
   public:
     template <typename... Args>
@@ -231,6 +228,6 @@ private:
   static constexpr detail::TypeIDStorage passIDToken{"<pass>"};
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_PASS_PASS_H
+#endif  // KOVA_PASS_PASS_H

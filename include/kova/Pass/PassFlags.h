@@ -23,8 +23,7 @@ namespace kova {
 
 class KOVA_EXPORT PassFlags {
 public:
-  explicit PassFlags(const PassRegistry &registry = PassRegistry::global())
-      : registry(registry) {}
+  explicit PassFlags(const PassRegistry &registry = PassRegistry::global()) : registry(registry) {}
 
   /// Reads `args` (each `--name` or `--name=value`, in command-line order).
   /// An argument that is not a pass flag, an unknown pass, an invalid option
@@ -58,6 +57,6 @@ private:
   unsigned threads = 0;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_PASS_PASSFLAGS_H
+#endif  // KOVA_PASS_PASSFLAGS_H

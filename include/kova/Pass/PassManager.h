@@ -23,7 +23,7 @@
 
 namespace ruda {
 class ThreadPool;
-} // namespace ruda
+}  // namespace ruda
 
 namespace kova {
 
@@ -106,6 +106,6 @@ private:
   std::unique_ptr<ruda::ThreadPool> threadPool;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_PASS_PASSMANAGER_H
+#endif  // KOVA_PASS_PASSMANAGER_H

@@ -86,9 +86,8 @@ public:
   class GenericOptionParser : public cl::parser<DataType> {};
 
   template <typename DataType>
-  using OptionParser =
-      std::conditional_t<std::is_enum_v<DataType>, GenericOptionParser<DataType>,
-                         cl::parser<DataType>>;
+  using OptionParser = std::conditional_t<std::is_enum_v<DataType>, GenericOptionParser<DataType>,
+                                          cl::parser<DataType>>;
 
   /// Writes `text` so that option parsing reads it back as one value:
   /// wrapped in braces when it holds blanks, braces, commas (with
@@ -121,9 +120,9 @@ public:
       return *this;
     }
     template <typename U>
-      requires(std::is_assignable_v<DataType &, U> && !std::is_same_v<std::decay_t<U>, DataType> &&
-               !std::is_same_v<std::decay_t<U>, Option>)
-    Option &operator=(U &&newValue) {
+    requires(std::is_assignable_v<DataType &, U> && !std::is_same_v<std::decay_t<U>, DataType> &&
+             !std::is_same_v<std::decay_t<U>, Option>) Option &
+    operator=(U &&newValue) {
       value = std::forward<U>(newValue);
       setHasValue(true);
       return *this;
@@ -180,8 +179,7 @@ public:
   class ListOption : public OptionBase {
   public:
     template <typename... Args>
-    ListOption(PassOptions &parent, StringRef arg, Args &&...modifiers)
-        : OptionBase(parent, arg) {
+    ListOption(PassOptions &parent, StringRef arg, Args &&...modifiers) : OptionBase(parent, arg) {
       (apply(std::forward<Args>(modifiers)), ...);
     }
 
@@ -309,7 +307,7 @@ private:
   std::vector<OptionBase *> options;
 };
 
-} // namespace detail
-} // namespace kova
+}  // namespace detail
+}  // namespace kova
 
-#endif // KOVA_PASS_PASSOPTIONS_H
+#endif  // KOVA_PASS_PASSOPTIONS_H

@@ -28,8 +28,7 @@ using PassAllocatorFunction = std::function<std::unique_ptr<Pass>()>;
 class KOVA_EXPORT PassInfo {
 public:
   PassInfo(StringRef argument, StringRef description, PassAllocatorFunction allocator)
-      : argument(argument.str()), description(description.str()),
-        allocator(std::move(allocator)) {}
+      : argument(argument.str()), description(description.str()), allocator(std::move(allocator)) {}
 
   StringRef getArgument() const { return argument; }
   StringRef getDescription() const { return description; }
@@ -74,6 +73,6 @@ KOVA_EXPORT LogicalResult parsePassPipeline(StringRef pipeline, OpPassManager &p
                                             ruda::raw_ostream &errorStream,
                                             const PassRegistry &registry = PassRegistry::global());
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_PASS_PASSREGISTRY_H
+#endif  // KOVA_PASS_PASSREGISTRY_H

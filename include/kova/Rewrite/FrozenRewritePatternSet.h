@@ -55,6 +55,6 @@ private:
   std::shared_ptr<const Impl> impl;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_REWRITE_FROZENREWRITEPATTERNSET_H
+#endif  // KOVA_REWRITE_FROZENREWRITEPATTERNSET_H

@@ -19,6 +19,6 @@ ruda::StringRef getTypeName() {
   return stripTypeNameQualifiers(__PRETTY_FUNCTION__);
 }
 
-} // namespace kova::detail
+}  // namespace kova::detail
 
-#endif // KOVA_REWRITE_TYPENAME_H
+#endif  // KOVA_REWRITE_TYPENAME_H

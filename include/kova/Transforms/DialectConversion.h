@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -74,7 +75,7 @@ template <typename R, typename A, typename B, typename... Rest>
 struct SecondParam<R (&)(A, B, Rest...)> : SecondParam<R (*)(A, B, Rest...)> {};
 template <typename R, typename A, typename B, typename... Rest>
 struct SecondParam<R(A, B, Rest...)> : SecondParam<R (*)(A, B, Rest...)> {};
-} // namespace detail
+}  // namespace detail
 
 //===----------------------------------------------------------------------===//
 // TypeConverter
@@ -114,9 +115,7 @@ public:
       return AttributeConversionResult(attr, Kind::Result);
     }
     static AttributeConversionResult na() { return AttributeConversionResult({}, Kind::NA); }
-    static AttributeConversionResult abort() {
-      return AttributeConversionResult({}, Kind::Abort);
-    }
+    static AttributeConversionResult abort() { return AttributeConversionResult({}, Kind::Abort); }
     bool hasResult() const { return kind == Kind::Result; }
     bool isNa() const { return kind == Kind::NA; }
     bool isAbort() const { return kind == Kind::Abort; }
@@ -179,8 +178,8 @@ public:
     using T = typename detail::FirstParam<FnT>::type;
     using A = typename detail::SecondParam<FnT>::type;
     registerTypeAttributeConversionImpl(
-        [callback = std::forward<FnT>(callback)](Type type,
-                                                 Attribute attr) mutable -> AttributeConversionResult {
+        [callback = std::forward<FnT>(callback)](
+            Type type, Attribute attr) mutable -> AttributeConversionResult {
           T derivedType;
           A derivedAttr;
           if constexpr (std::is_same_v<T, Type>)
@@ -289,6 +288,11 @@ private:
   void registerTypeAttributeConversionImpl(TypeAttributeConversionCallbackFn &&callback);
 
   std::vector<ConversionCallbackFn> conversions;
+  /// The answers given so far (null for types that fail), so that each
+  /// type runs the callbacks once; guarded for converters shared between
+  /// threads.
+  mutable ruda::DenseMap<Type, Type> cachedConversions;
+  mutable std::shared_mutex cacheMutex;
   std::vector<TypeAttributeConversionCallbackFn> attributeConversions;
   std::vector<SourceMaterializationCallbackFn> sourceMaterializations;
   std::vector<TargetMaterializationCallbackFn> targetMaterializations;
@@ -395,8 +399,8 @@ class GenericOpAdaptor {
 public:
   GenericOpAdaptor(RangeT operands, Operation *op) : operands(operands), op(op) {}
   template <typename OpT>
-    requires std::is_base_of_v<OpState, OpT>
-  GenericOpAdaptor(RangeT operands, OpT op) : operands(operands), op(op.getOperation()) {}
+  requires std::is_base_of_v<OpState, OpT> GenericOpAdaptor(RangeT operands, OpT op)
+      : operands(operands), op(op.getOperation()) {}
 
   RangeT getOperands() const { return operands; }
   size_t getNumOperands() const { return operands.size(); }
@@ -419,11 +423,13 @@ struct OpAdaptorSelector {
   using type = GenericOpAdaptor<RangeT>;
 };
 template <typename OpT, typename RangeT>
-  requires requires { typename OpT::template GenericAdaptor<RangeT>; }
+requires requires {
+  typename OpT::template GenericAdaptor<RangeT>;
+}
 struct OpAdaptorSelector<OpT, RangeT> {
   using type = typename OpT::template GenericAdaptor<RangeT>;
 };
-} // namespace detail
+}  // namespace detail
 
 /// A pattern of the dialect conversion. The driver hands it the operands of
 /// the matched operation remapped to their latest replacements (converted
@@ -547,8 +553,9 @@ public:
   /// left unconverted at the end get a source materialisation at the start
   /// of the block). Returns the entry block (null for an empty region), or
   /// failure, changing nothing, when a type does not convert.
-  FailureOr<Block *> convertRegionTypes(Region *region, const TypeConverter &converter,
-                                        TypeConverter::SignatureConversion *entryConversion = nullptr);
+  FailureOr<Block *> convertRegionTypes(
+      Region *region, const TypeConverter &converter,
+      TypeConverter::SignatureConversion *entryConversion = nullptr);
   /// Converts the arguments of `block` as `conversion` says; returns the
   /// block that now holds its operations. `converter` provides the source
   /// materialisations for users left unconverted.
@@ -589,6 +596,6 @@ KOVA_EXPORT LogicalResult applyFullConversion(Operation *op, const ConversionTar
                                               const FrozenRewritePatternSet &patterns,
                                               ConversionConfig config = ConversionConfig());
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_TRANSFORMS_DIALECTCONVERSION_H
+#endif  // KOVA_TRANSFORMS_DIALECTCONVERSION_H

@@ -25,7 +25,8 @@ public:
   /// `maxIterations` times, and sets `*inPlaceUpdate`; a fold into values
   /// replaces and erases `op`. Constant-like operations are not folded.
   /// Returns failure when nothing folded; the IR is then unchanged.
-  LogicalResult tryToFold(Operation *op, bool *inPlaceUpdate = nullptr, int maxIterations = INT_MAX);
+  LogicalResult tryToFold(Operation *op, bool *inPlaceUpdate = nullptr,
+                          int maxIterations = INT_MAX);
 
   KovaContext *getContext() const { return context; }
 
@@ -39,8 +40,8 @@ namespace detail {
 /// values, materialising attribute results right before `op` and replacing
 /// and erasing it. Shared by the folder and the greedy driver.
 KOVA_EXPORT LogicalResult foldOperationOnce(Operation *op, RewriterBase &rewriter, bool &inPlace);
-} // namespace detail
+}  // namespace detail
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_TRANSFORMS_FOLDUTILS_H
+#endif  // KOVA_TRANSFORMS_FOLDUTILS_H

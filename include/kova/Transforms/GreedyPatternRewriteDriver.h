@@ -58,6 +58,6 @@ KOVA_EXPORT LogicalResult applyPatternsGreedily(Operation *op,
                                                 GreedyRewriteConfig config = GreedyRewriteConfig(),
                                                 bool *changed = nullptr);
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_TRANSFORMS_GREEDYPATTERNREWRITEDRIVER_H
+#endif  // KOVA_TRANSFORMS_GREEDYPATTERNREWRITEDRIVER_H

@@ -27,6 +27,6 @@ KOVA_EXPORT void populateReturnOpTypeConversionPattern(RewritePatternSet &patter
                                                        const TypeConverter &converter,
                                                        PatternBenefit benefit = 1);
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_DIALECT_FUNC_TRANSFORMS_FUNCCONVERSIONS_H
+#endif  // KOVA_DIALECT_FUNC_TRANSFORMS_FUNCCONVERSIONS_H

@@ -1,0 +1,221 @@
+// The rewrite drivers and the pass manager at scale: a greedy run of a
+// trivial pattern and a full type conversion over elementwise chains of
+// 10,000 and 100,000 operations (the time per operation should grow by at
+// most 1.5 times from the small to the large size), and a function pipeline
+// over 64 functions on 1 and on 8 threads (8 threads should be at least 4
+// times faster).
+// bench-requires: KovaIR KovaTosaDialect
+
+#include "BenchDialects.h"
+
+#include "kova/IR/Parser.h"
+#include "kova/Pass/PassManager.h"
+#include "kova/Transforms/DialectConversion.h"
+#include "kova/Transforms/GreedyPatternRewriteDriver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+using namespace kova;
+
+namespace {
+
+struct Model {
+  std::unique_ptr<KovaContext> context;
+  OwningOpRef<ModuleOp> module;
+  int64_t numOps = 0;
+};
+
+/// The module `gen-model.py <args>` writes, parsed once per program.
+Model &model(const std::string &args) {
+  static std::map<std::string, Model> models;
+  auto it = models.find(args);
+  if (it != models.end())
+    return it->second;
+  Model &m = models[args];
+  m.context = bench::makeContext();
+  m.module = parseSourceString(bench::generateModel(args), m.context.get(), "model.kir");
+  if (!m.module) {
+    std::fprintf(stderr, "the generated module '%s' does not parse\n", args.c_str());
+    std::abort();
+  }
+  m.module->getOperation()->walk([&](Operation *) { ++m.numOps; });
+  return m;
+}
+
+Model &chain(int64_t ops) {
+  return model("--kind eltwise --ops " + std::to_string(ops));
+}
+
+/// The reference: a walk reading every operand and result type.
+void BM_BareWalk(benchmark::State &state) {
+  Model &m = chain(state.range(0));
+  Operation *root = m.module->getOperation();
+  for (auto _ : state) {
+    root->walk([](Operation *op) {
+      for (Value operand : op->getOperands())
+        benchmark::DoNotOptimize(operand.getType());
+      for (Value result : op->getResults())
+        benchmark::DoNotOptimize(result.getType());
+    });
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * m.numOps);
+}
+BENCHMARK(BM_BareWalk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/// tosa.tanh => tosa.tanh {seen}: changes each tanh once.
+class MarkTanh : public RewritePattern {
+public:
+  explicit MarkTanh(KovaContext *context) : RewritePattern("tosa.tanh", 1, context) {}
+  LogicalResult matchAndRewrite(Operation *op, PatternRewriter &rewriter) const override {
+    if (op->hasAttr("seen"))
+      return failure();
+    rewriter.modifyOpInPlace(op, [&] { op->setAttr("seen", rewriter.getUnitAttr()); });
+    return success();
+  }
+};
+
+void BM_Greedy(benchmark::State &state) {
+  Model &m = chain(state.range(0));
+  RewritePatternSet patterns(m.context.get());
+  patterns.add<MarkTanh>(m.context.get());
+  FrozenRewritePatternSet frozen(std::move(patterns));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Operation *copy = m.module->getOperation()->clone();
+    state.ResumeTiming();
+    bool changed = false;
+    if (failed(
+            applyPatternsGreedily(copy->getRegion(0), frozen, GreedyRewriteConfig(), &changed)) ||
+        !changed) {
+      state.SkipWithError("the greedy run did not converge after a change");
+      break;
+    }
+    state.PauseTiming();
+    copy->erase();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * m.numOps);
+}
+BENCHMARK(BM_Greedy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/// Tensors of f32 become tensors of f16.
+class HalfConverter : public TypeConverter {
+public:
+  explicit HalfConverter(KovaContext *context) {
+    registerConversion([](Type type) { return type; });
+    registerConversion([context](RankedTensorType type) -> Type {
+      if (!type.getElementType().isF32())
+        return type;
+      return RankedTensorType::get(type.getShape(), Float16Type::get(context), type.getEncoding());
+    });
+    auto cast = [](OpBuilder &builder, Type type, ValueRange inputs, Location loc) -> Value {
+      if (inputs.size() != 1)
+        return Value();
+      return builder.create<UnrealizedConversionCastOp>(loc, TypeRange(type), inputs)->getResult(0);
+    };
+    addSourceMaterialization(cast);
+    addTargetMaterialization(cast);
+  }
+};
+
+/// Any TOSA operation => the same operation on converted types.
+class RebuildWithConvertedTypes : public ConversionPattern {
+public:
+  RebuildWithConvertedTypes(const TypeConverter &converter, KovaContext *context)
+      : ConversionPattern(converter, MatchAnyOpTypeTag(), 0, context) {}
+  LogicalResult matchAndRewrite(Operation *op, ArrayRef<Value> operands,
+                                ConversionPatternRewriter &rewriter) const override {
+    ruda::SmallVector<Type, 2> types;
+    if (failed(typeConverter->convertTypes(op->getResultTypes(), types)))
+      return failure();
+    OperationState state(op->getLoc(), op->getName());
+    state.addOperands(ValueRange(operands));
+    state.addTypes(types);
+    state.addAttributes(op->getAttrs());
+    rewriter.replaceOp(op, rewriter.create(state));
+    return success();
+  }
+};
+
+void BM_FullConversion(benchmark::State &state) {
+  Model &m = chain(state.range(0));
+  KovaContext *context = m.context.get();
+  HalfConverter converter(context);
+  ConversionTarget target(*context);
+  target.setDialectAction({"tosa"}, ConversionTarget::LegalizationAction::Dynamic);
+  target.setLegalityCallback({"tosa"}, [&](Operation *op) { return converter.isLegal(op); });
+  target.addLegalOp("func.func");
+  target.addLegalOp("func.return");
+  target.addLegalOp("builtin.unrealized_conversion_cast");
+  RewritePatternSet patterns(context);
+  patterns.add<RebuildWithConvertedTypes>(converter, context);
+  FrozenRewritePatternSet frozen(std::move(patterns));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Operation *copy = m.module->getOperation()->clone();
+    Operation *function = &copy->getRegion(0).front().front();
+    state.ResumeTiming();
+    if (failed(applyFullConversion(function, target, frozen))) {
+      state.SkipWithError("the conversion failed");
+      break;
+    }
+    state.PauseTiming();
+    copy->erase();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * m.numOps);
+}
+BENCHMARK(BM_FullConversion)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/// A function pass that runs the greedy driver with MarkTanh, as a
+/// canonicalisation would.
+class GreedyPass : public PassWrapper<GreedyPass, OperationPass<func::FuncOp>> {
+public:
+  StringRef getArgument() const override { return "bench-greedy"; }
+  LogicalResult initialize(KovaContext *context) override {
+    RewritePatternSet set(context);
+    set.add<MarkTanh>(context);
+    patterns = FrozenRewritePatternSet(std::move(set));
+    return success();
+  }
+  void runOnOperation() override {
+    if (failed(applyPatternsGreedily(getOperation().getOperation(), patterns)))
+      markPassFailed();
+  }
+
+private:
+  FrozenRewritePatternSet patterns;
+};
+
+void BM_FunctionPipeline(benchmark::State &state) {
+  Model &m = model("--kind eltwise --ops 64000 --funcs 64");
+  PassManager pm(m.context.get());
+  pm.setThreadCount(unsigned(state.range(0)));
+  pm.enableVerifier(false);
+  pm.addNestedPass<func::FuncOp>(std::make_unique<GreedyPass>());
+  for (auto _ : state) {
+    if (failed(pm.run(m.module->getOperation()))) {
+      state.SkipWithError("the pipeline failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * m.numOps);
+}
+BENCHMARK(BM_FunctionPipeline)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  return bench::runBenchmarks(
+      argc, argv,
+      {{"bare walk: time per op, 100k over 10k (reference)", "BM_BareWalk/10000",
+        "BM_BareWalk/100000", true},
+       {"greedy: time per op, 100k over 10k (goal: at most 1.5)", "BM_Greedy/10000",
+        "BM_Greedy/100000", true},
+       {"conversion: time per op, 100k over 10k (goal: at most 1.5)", "BM_FullConversion/10000",
+        "BM_FullConversion/100000", true},
+       {"function pipeline: 1 thread over 8 threads (goal: at least 4)",
+        "BM_FunctionPipeline/1/real_time", "BM_FunctionPipeline/8/real_time"}});
+}
