@@ -88,6 +88,8 @@ Diagnostic &Diagnostic::operator<<(Operation &op) {
   return *this;
 }
 
+Diagnostic &Diagnostic::operator<<(Operation *op) { return *this << *op; }
+
 Diagnostic &Diagnostic::operator<<(const ruda::APInt &value) {
   return *this << value.toString(10, /*isSigned=*/true);
 }

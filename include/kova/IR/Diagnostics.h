@@ -93,7 +93,9 @@ public:
   Diagnostic &operator<<(Value value);
   /// Prints the operation in its short form.
   Diagnostic &operator<<(Operation &op);
-  Diagnostic &operator<<(Operation *op) { return *this << *op; }
+  // Defined out of line: Operation is incomplete here, and a dereference
+  // would make some compilers test it against the constrained overloads below.
+  Diagnostic &operator<<(Operation *op);
   Diagnostic &operator<<(const ruda::APInt &value);
   Diagnostic &operator<<(const ruda::APFloat &value);
   /// Subclasses of Type and Attribute print as their base.

@@ -72,13 +72,12 @@ ArrayRef<int64_t> arrayOf(const FoundAttrs &attrs, unsigned index) {
 
 template <typename ConcreteOp>
 LogicalResult ConvHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
-  constexpr const OpSchema &s = ConcreteOp::getSchema();
   Operation *op = this->getOperation();
-  if (failed(verifyAtLeastOne(op, arrayOf<ConcreteOp>(attrs, findAttr(s.attrs, "stride")),
+  if (failed(verifyAtLeastOne(op, arrayOf<ConcreteOp>(attrs, findAttr(ConcreteOp::getSchema().attrs, "stride")),
                               "stride")))
     return failure();
   if constexpr (requires(ConcreteOp c) { c.getDilation(); })
-    return verifyAtLeastOne(op, arrayOf<ConcreteOp>(attrs, findAttr(s.attrs, "dilation")),
+    return verifyAtLeastOne(op, arrayOf<ConcreteOp>(attrs, findAttr(ConcreteOp::getSchema().attrs, "dilation")),
                             "dilation");
   return success();
 }
@@ -105,9 +104,8 @@ LogicalResult ConvHooks<ConcreteOp>::verifyWeightZeroPoint(int64_t zp) {
 
 template <typename ConcreteOp>
 LogicalResult PoolHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
-  constexpr const OpSchema &s = ConcreteOp::getSchema();
   return verifyAtLeastOne(this->getOperation(),
-                          arrayOf<ConcreteOp>(attrs, findAttr(s.attrs, "stride")), "stride");
+                          arrayOf<ConcreteOp>(attrs, findAttr(ConcreteOp::getSchema().attrs, "stride")), "stride");
 }
 
 namespace kova::tosa::detail {
