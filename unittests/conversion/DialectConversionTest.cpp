@@ -185,6 +185,46 @@ TEST_F(DialectConversionTest, AnOperationLeftIllegalRestoresTheIRExactly) {
   )"));
 }
 
+TEST_F(DialectConversionTest, UnconvertedUsersOfConvertedBlockArgumentsAreBridged) {
+  // xt.wrap keeps its place; only its block's arguments convert. The
+  // legal user of the old argument reads it through one cast at the start
+  // of the block; the converted user takes the new argument as it is.
+  struct ConvertArguments : public ConversionPattern {
+    ConvertArguments(const TypeConverter &converter, KovaContext *context)
+        : ConversionPattern(converter, "xt.wrap", 1, context) {}
+    LogicalResult matchAndRewrite(Operation *op, ArrayRef<Value>,
+                                  ConversionPatternRewriter &rewriter) const override {
+      if (failed(rewriter.convertRegionTypes(&op->getRegion(0), *typeConverter)))
+        return failure();
+      rewriter.modifyOpInPlace(op, [&] { op->setAttr("converted", rewriter.getUnitAttr()); });
+      return success();
+    }
+  };
+  auto module = xt::parse(*context, R"(
+    "xt.wrap"() ({
+    ^bb0(%a: i64, %b: i8):
+      "t.keep"(%a, %b) : (i64, i8) -> ()
+      %0 = "t.old"(%a) : (i64) -> i64
+      "t.keep"(%a) : (i64) -> ()
+    }) : () -> ()
+  )");
+  ConversionTarget target = makeTarget();
+  target.addDynamicallyLegalOp("xt.wrap", [](Operation *op) { return op->hasAttr("converted"); });
+  RewritePatternSet patterns(context.get());
+  patterns.add<ConvertArguments>(*converter, context.get());
+  patterns.add<Rename>(*converter, context.get(), "t.old", "t.new");
+  EXPECT_TRUE(succeeded(convert(module->getOperation(), target, std::move(patterns))));
+  EXPECT_EQ(xt::print(module->getOperation()), canonical(R"(
+    "xt.wrap"() ({
+    ^bb0(%a: i32, %b: i8):
+      %1 = "t.cast"(%a) : (i32) -> i64
+      "t.keep"(%1, %b) : (i64, i8) -> ()
+      %0 = "t.new"(%a) : (i32) -> i32
+      "t.keep"(%1) : (i64) -> ()
+    }) {converted} : () -> ()
+  )"));
+}
+
 TEST_F(DialectConversionTest, AFailingPatternIsUndoneBeforeTheNextOneRuns) {
   // Builds, inlines nothing, changes its root in place and replaces
   // another operation, then declines.

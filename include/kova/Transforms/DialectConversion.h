@@ -541,6 +541,11 @@ public:
   void cancelOpModification(Operation *op) override;
   void replaceUsesWithIf(Value from, Value to,
                          ruda::function_ref<bool(OpOperand &)> shouldReplace) override;
+  /// Moves the blocks of `region` into `parent` (logged: undo moves them
+  /// back). The destination may be a region not yet in an operation (an
+  /// OperationState's); the pattern must then not let it be destroyed with
+  /// the moved blocks in it, for example by declining before it creates the
+  /// operation.
   void inlineRegionBefore(Region &region, Region &parent, Region::iterator before) override;
   using RewriterBase::inlineRegionBefore;
   void moveOpBefore(Operation *op, Operation *existingOp) override;
