@@ -16,7 +16,7 @@ using ruda::LogicalResult;
 using ruda::success;
 
 TosaValidation::TosaValidation() {
-  appendConstantOperandCheckers(constantOperandCheckers);
+  appendConstantOperandCheckers(constantOperandCheckers, constantOperandCheckerClasses);
 }
 
 //===----------------------------------------------------------------------===//
@@ -39,6 +39,8 @@ void TosaValidation::runOnOperation() {
   }
   targetEnvironment = *environment;
   declaredVariables.clear();
+  compliancePassed.clear();
+  legalValueTypes.clear();
 
   if (failed(checkFunctionSignatures(module))) {
     markPassFailed();
@@ -76,30 +78,19 @@ LogicalResult TosaValidation::checkFunctionSignatures(ModuleOp module) {
 }
 
 void TosaValidation::validateOperation(Operation *op) {
-  const bool strict = strictOpSpecAlignment;
-
   // An operation whose types, profiles, extensions or type combination are
   // wrong is not worth checking further: the later checks assume them.
-  if (failed(checkElementTypes(op))) {
-    markPassFailed();
-    return;
-  }
-  if (strict && failed(profileCompliance.checkProfile(op, targetEnvironment))) {
-    markPassFailed();
-    return;
-  }
-  if (strict && failed(profileCompliance.checkExtension(op, targetEnvironment))) {
-    markPassFailed();
-    return;
-  }
-  if (!allowInvalidOpDatatypeCombinations && failed(profileCompliance.checkInvalid(op))) {
+  if (failed(checkElementTypes(op)) || failed(checkCompliance(op))) {
     markPassFailed();
     return;
   }
 
   // From here on every check runs whatever the others found.
-  for (const ConstantOperandChecker &checker : constantOperandCheckers) {
-    if (failed(checker(op, targetEnvironment))) {
+  TypeID opClass = op->getName().getTypeID();
+  for (size_t i = 0; i < constantOperandCheckers.size(); ++i) {
+    if (constantOperandCheckerClasses[i] != opClass)
+      continue;
+    if (failed(constantOperandCheckers[i](op, targetEnvironment))) {
       markPassFailed();
       break;
     }
@@ -112,8 +103,59 @@ void TosaValidation::validateOperation(Operation *op) {
   if (ruda::isa<VariableOp, VariableReadOp, VariableWriteOp>(op))
     if (failed(checkVariable(op)))
       markPassFailed();
-  if (strict && failed(applyErrorIfCheck(op)))
+  if (strictOpSpecAlignment && failed(applyErrorIfCheck(op)))
     markPassFailed();
+}
+
+LogicalResult TosaValidation::checkCompliance(Operation *op) {
+  const bool strict = strictOpSpecAlignment;
+  const bool checkCombination = !allowInvalidOpDatatypeCombinations;
+  if (!strict && !checkCombination)
+    return success();
+  // Only a run that checks combinations may remember what passed: there a
+  // pass means the operation's types were collected without an error, so
+  // no step reported anything that a repeat would report again.
+  if (checkCombination && compliancePassed.contains(op))
+    return success();
+  if (strict && failed(profileCompliance.checkProfile(op, targetEnvironment)))
+    return failure();
+  if (strict && failed(profileCompliance.checkExtension(op, targetEnvironment)))
+    return failure();
+  if (!checkCombination)
+    return success();
+  if (failed(profileCompliance.checkInvalid(op)))
+    return failure();
+  compliancePassed.insertLast();
+  return success();
+}
+
+//===----------------------------------------------------------------------===//
+// The compliance cache
+//===----------------------------------------------------------------------===//
+
+bool CompliancePassCache::contains(Operation *op) {
+  key.clear();
+  key.push_back(op->getName().getIdentifier().getAsOpaquePointer());
+  key.push_back(op->getInherentAttrDictionary().getAsOpaquePointer());
+  key.push_back(op->getDiscardableAttrDictionary().getAsOpaquePointer());
+  // The counts keep operand and result types apart.
+  key.push_back(reinterpret_cast<const void *>(uintptr_t(op->getNumOperands())));
+  for (Value operand : op->getOperands())
+    key.push_back(operand.getType().getAsOpaquePointer());
+  for (Value result : op->getResults())
+    key.push_back(result.getType().getAsOpaquePointer());
+  return passed.contains(ruda::ArrayRef<const void *>(key));
+}
+
+void CompliancePassCache::insertLast() {
+  const void **copy = storage.Allocate<const void *>(key.size());
+  std::copy(key.begin(), key.end(), copy);
+  passed.insert(ruda::ArrayRef<const void *>(copy, key.size()));
+}
+
+void CompliancePassCache::clear() {
+  passed.clear();
+  storage.Reset();
 }
 
 //===----------------------------------------------------------------------===//

@@ -14,7 +14,9 @@
 #include "kova/Dialect/Tosa/TargetEnv.h"
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/BuiltinAttributes.h"
+#include "ruda/Allocator.h"
 #include "ruda/DenseMap.h"
+#include "ruda/DenseSet.h"
 #include "ruda/LogicalResult.h"
 #include "ruda/SmallVector.h"
 
@@ -27,8 +29,48 @@ namespace kova::tosa {
 using ConstantOperandChecker = std::function<ruda::LogicalResult(Operation *, const TargetEnv &)>;
 
 /// Appends the compile-time-constant checkers in the order the pass runs
-/// them (TosaValidationConstantOperands.cpp).
-void appendConstantOperandCheckers(ruda::SmallVectorImpl<ConstantOperandChecker> &checkers);
+/// them (TosaValidationConstantOperands.cpp), and to `classes` the operation
+/// class that each one answers for, at the same position.
+void appendConstantOperandCheckers(ruda::SmallVectorImpl<ConstantOperandChecker> &checkers,
+                                   ruda::SmallVectorImpl<TypeID> &classes);
+
+/// The operations that passed the compliance steps (profiles, extensions and
+/// the data-type combination) in the current run, by everything those steps
+/// read: the operation's name, its attributes and the types of its operands
+/// and results. Operations that agree on all of it get the same answers, so
+/// the compliance checker runs once per kind of operation. Failures are not
+/// recorded: every failing operation gets its own diagnostic.
+class CompliancePassCache {
+public:
+  CompliancePassCache() = default;
+  /// A copy starts empty: the entries belong to the run that made them.
+  CompliancePassCache(const CompliancePassCache &) {}
+  CompliancePassCache &operator=(const CompliancePassCache &) = delete;
+
+  /// Whether an operation like `op` passed; remembers `op`'s key for insert.
+  bool contains(Operation *op);
+  /// Records the operation of the last contains() call as passed.
+  void insertLast();
+  void clear();
+
+private:
+  /// Keys are short lists of uniqued pointers: mixing them is enough.
+  struct KeyInfo {
+    static unsigned getHashValue(ruda::ArrayRef<const void *> key) {
+      uint64_t hash = key.size();
+      for (const void *pointer : key)
+        hash = (hash ^ reinterpret_cast<uintptr_t>(pointer)) * 0x9E3779B97F4A7C15ull;
+      return static_cast<unsigned>(hash ^ (hash >> 29));
+    }
+    static bool isEqual(ruda::ArrayRef<const void *> a, ruda::ArrayRef<const void *> b) {
+      return a == b;
+    }
+  };
+
+  ruda::DenseSet<ruda::ArrayRef<const void *>, KeyInfo> passed;
+  ruda::BumpPtrAllocator storage;
+  ruda::SmallVector<const void *, 16> key;
+};
 
 class TosaValidation : public impl::TosaValidationBase<TosaValidation> {
 public:
@@ -56,6 +98,8 @@ private:
   ruda::LogicalResult checkFunctionSignatures(ModuleOp module);
   /// The per-operation sequence of checks on a TOSA operation.
   void validateOperation(Operation *op);
+  /// The profile, extension (strict mode) and data-type combination steps.
+  ruda::LogicalResult checkCompliance(Operation *op);
 
   // The checks of TosaValidationTypes.cpp.
   ruda::LogicalResult checkElementTypes(Operation *op);
@@ -70,6 +114,15 @@ private:
   TosaProfileCompliance profileCompliance;
   /// The environment of the current run (replaced at the start of each).
   TargetEnv targetEnvironment;
+
+  /// The class each constant-operand checker answers for: a checker succeeds
+  /// at once for an operation of any other class, so only the one of the
+  /// operation's own class needs to be called.
+  ruda::SmallVector<TypeID> constantOperandCheckerClasses;
+  CompliancePassCache compliancePassed;
+  /// Operand and result types of this run whose element type is legal
+  /// without the unsigned allowance: most operations share a few types.
+  ruda::DenseSet<Type> legalValueTypes;
 };
 
 }  // namespace kova::tosa

@@ -122,20 +122,25 @@ LogicalResult checkConstantOperandSilceShape(Operation *op, const TargetEnv &env
 }  // namespace
 
 void kova::tosa::appendConstantOperandCheckers(
-    ruda::SmallVectorImpl<ConstantOperandChecker> &checkers) {
-  checkers.push_back(checkConstantOperandMul);
-  checkers.push_back(checkConstantOperandTable);
-  checkers.push_back(checkConstantOperandPad);
-  checkers.push_back(checkConstantOperandRescale);
-  checkers.push_back(checkConstantOperandConvOps<Conv2DOp>);
-  checkers.push_back(checkConstantOperandConvOps<Conv3DOp>);
-  checkers.push_back(checkConstantOperandConvOps<DepthwiseConv2DOp>);
-  checkers.push_back(checkConstantOperandConvOps<TransposeConv2DOp>);
-  checkers.push_back(checkConstantOperandMatMul);
-  checkers.push_back(checkConstantOperandRowGather);
-  checkers.push_back(checkConstantOperandRowGatherBlockScaled);
-  checkers.push_back(checkConstantOperandAvgPool2d);
-  checkers.push_back(checkConstantOperandAvgPool2dAdaptive);
-  checkers.push_back(checkConstantOperandNegate);
-  checkers.push_back(checkConstantOperandSilceShape);
+    ruda::SmallVectorImpl<ConstantOperandChecker> &checkers,
+    ruda::SmallVectorImpl<TypeID> &classes) {
+  auto add = [&](TypeID opClass, LogicalResult (*checker)(Operation *, const TargetEnv &)) {
+    checkers.push_back(checker);
+    classes.push_back(opClass);
+  };
+  add(TypeID::get<MulOp>(), checkConstantOperandMul);
+  add(TypeID::get<TableOp>(), checkConstantOperandTable);
+  add(TypeID::get<PadOp>(), checkConstantOperandPad);
+  add(TypeID::get<RescaleOp>(), checkConstantOperandRescale);
+  add(TypeID::get<Conv2DOp>(), checkConstantOperandConvOps<Conv2DOp>);
+  add(TypeID::get<Conv3DOp>(), checkConstantOperandConvOps<Conv3DOp>);
+  add(TypeID::get<DepthwiseConv2DOp>(), checkConstantOperandConvOps<DepthwiseConv2DOp>);
+  add(TypeID::get<TransposeConv2DOp>(), checkConstantOperandConvOps<TransposeConv2DOp>);
+  add(TypeID::get<MatMulOp>(), checkConstantOperandMatMul);
+  add(TypeID::get<RowGatherOp>(), checkConstantOperandRowGather);
+  add(TypeID::get<RowGatherBlockScaledOp>(), checkConstantOperandRowGatherBlockScaled);
+  add(TypeID::get<AvgPool2dOp>(), checkConstantOperandAvgPool2d);
+  add(TypeID::get<AvgPool2dAdaptiveOp>(), checkConstantOperandAvgPool2dAdaptive);
+  add(TypeID::get<NegateOp>(), checkConstantOperandNegate);
+  add(TypeID::get<SliceShapeOp>(), checkConstantOperandSilceShape);
 }

@@ -42,9 +42,15 @@ LogicalResult TosaValidation::checkElementTypes(Operation *op) {
   // mode lets it spell as unsigned tensors.
   const bool allowUnsigned = !strictOpSpecAlignment && ruda::isa<RescaleOp>(op);
   auto check = [&](Value value) -> LogicalResult {
-    Type elementType = getElementTypeOrSelf(value.getType());
-    if (isValidElementType(elementType, allowUnsigned))
+    Type type = value.getType();
+    if (!allowUnsigned && legalValueTypes.contains(type))
       return success();
+    Type elementType = getElementTypeOrSelf(type);
+    if (isValidElementType(elementType, allowUnsigned)) {
+      if (!allowUnsigned)
+        legalValueTypes.insert(type);
+      return success();
+    }
     return op->emitOpError() << "is not profile-aligned: element type " << elementType
                              << " is not legal";
   };
