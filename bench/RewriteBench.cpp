@@ -190,7 +190,7 @@ private:
 };
 
 void BM_FunctionPipeline(benchmark::State &state) {
-  Model &m = model("--kind eltwise --ops 64000 --funcs 64");
+  Model &m = model("--kind resnet --ops 128000 --funcs 64");
   PassManager pm(m.context.get());
   pm.setThreadCount(unsigned(state.range(0)));
   pm.enableVerifier(false);
@@ -203,7 +203,13 @@ void BM_FunctionPipeline(benchmark::State &state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * m.numOps);
 }
-BENCHMARK(BM_FunctionPipeline)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FunctionPipeline)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
