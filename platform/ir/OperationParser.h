@@ -54,8 +54,11 @@ public:
   //===--------------------------------------------------------------------===//
 
   /// `{ blocks }` into `region`; `entryArgs` become the entry block's
-  /// arguments. `allowShadowing` lets the region redefine outer names.
-  ParseResult parseRegion(Region &region, ArrayRef<Argument> entryArgs, bool allowShadowing);
+  /// arguments. In an `isolated` region (of an operation isolated from
+  /// above) names of the region hide outer ones, also for uses written before
+  /// the definition; an outer value is taken only when the region does not
+  /// define the name.
+  ParseResult parseRegion(Region &region, ArrayRef<Argument> entryArgs, bool isolated);
   /// Operations until the next block label or the region's end.
   ParseResult parseBlockBody(Block *block);
   /// The block named `name` in the current region (created when first
@@ -107,17 +110,23 @@ private:
   struct Scope {
     std::vector<StringRef> names;
     ruda::DenseMap<StringRef, BlockInfo> blocks;
-    bool allowShadowing = false;
+    /// The outermost scope whose names are visible here: this scope when it
+    /// is isolated, else the enclosing scope's floor.
+    unsigned floor = 0;
   };
 
-  void pushScope(bool allowShadowing);
+  void pushScope(bool isolated);
   /// Checks forward references of values and blocks, then unbinds the
   /// scope's names.
   ParseResult popScope();
   Block *defineBlock(StringRef name, const char *loc);
   /// A new binding of `name` in the current scope, hiding `shadowed`.
   Binding &newBinding(StringRef name, int shadowed);
-  bool shadowingAllowedAbove(unsigned scope) const;
+  /// Replaces the placeholders of binding `index` by `values`.
+  void replaceForwardRefs(unsigned index, ValueRange values);
+  /// At the end of an isolated region: resolves the pending uses of binding
+  /// `index` with the binding it hides.
+  ParseResult fallBackToShadowed(StringRef name, unsigned index);
 
   std::vector<Binding> bindings;
   ruda::DenseMap<StringRef, unsigned> bindingOfName;

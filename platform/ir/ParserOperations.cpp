@@ -53,16 +53,10 @@ void OperationParser::dropReferences(Region &region) {
 // Scopes and names
 //===----------------------------------------------------------------------===//
 
-void OperationParser::pushScope(bool allowShadowing) {
+void OperationParser::pushScope(bool isolated) {
+  unsigned floor = scopes.empty() ? 0 : scopes.back().floor;
   scopes.emplace_back();
-  scopes.back().allowShadowing = allowShadowing;
-}
-
-bool OperationParser::shadowingAllowedAbove(unsigned scope) const {
-  for (size_t i = scope + 1; i < scopes.size(); ++i)
-    if (scopes[i].allowShadowing)
-      return true;
-  return false;
+  scopes.back().floor = isolated ? unsigned(scopes.size() - 1) : floor;
 }
 
 OperationParser::Binding &OperationParser::newBinding(StringRef name, int shadowed) {
@@ -77,6 +71,20 @@ OperationParser::Binding &OperationParser::newBinding(StringRef name, int shadow
 
 ParseResult OperationParser::popScope() {
   Scope &scope = scopes.back();
+  // In an isolated region, a name that no definition of the region bound
+  // means the outer value after all (the verifier will say it may not be
+  // used here). Whatever fails, the scope is still unbound and popped.
+  ParseResult fellBack = success();
+  for (StringRef name : scope.names) {
+    unsigned index = bindingOfName[name];
+    Binding &binding = bindings[index];
+    if (binding.defLoc || binding.shadowed < 0 || binding.forwardRefs.empty())
+      continue;
+    if (failed(fallBackToShadowed(name, index))) {
+      fellBack = failure();
+      break;
+    }
+  }
   // The first unresolved reference in the text is the one reported.
   const char *firstBad = nullptr;
   std::string badName;
@@ -110,6 +118,8 @@ ParseResult OperationParser::popScope() {
       bindingOfName.erase(found);
   }
   scopes.pop_back();
+  if (failed(fellBack))
+    return failure();
   if (firstBad && (!firstBadBlock || firstBad < firstBadBlock))
     return emitError(firstBad, "use of undeclared SSA value '") << badName << "'";
   if (firstBadBlock)
@@ -152,6 +162,11 @@ Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
   };
   auto found = bindingOfName.find(use.name);
   Binding *binding = found == bindingOfName.end() ? nullptr : &bindings[found->second];
+  if (binding && binding->scope < scopes.back().floor) {
+    // A name from outside an isolated region: a definition in the region
+    // may still come, so wait for the region's end.
+    binding = &newBinding(use.name, int(found->second));
+  }
   if (binding && binding->defLoc) {
     if (use.number >= binding->values.size()) {
       emitError(loc, "reference to invalid result number: '")
@@ -193,26 +208,22 @@ ParseResult OperationParser::defineValues(StringRef name, const char *loc, Value
   }
   unsigned index = found->second;
   Binding *binding = &bindings[index];
-  if (binding->defLoc) {
-    if (binding->scope == currentScope || !shadowingAllowedAbove(binding->scope)) {
-      InFlightDiagnostic diag = emitError(loc, "redefinition of SSA value '%");
-      diag << name << "'";
-      if (diag.getUnderlyingDiagnostic())
-        diag.attachNote(getLocation(binding->defLoc)) << "previously defined here";
-      return diag;
-    }
+  // Names from outside an isolated region, and forward references of an
+  // enclosing region (which a definition in a nested region cannot
+  // satisfy), are hidden by the new definition.
+  if (binding->scope < scopes.back().floor ||
+      (!binding->defLoc && binding->scope != currentScope)) {
     Binding &shadow = newBinding(name, int(index));
     shadow.values.assign(values.begin(), values.end());
     shadow.defLoc = loc;
     return success();
   }
-  if (binding->scope != currentScope) {
-    // A forward reference from an enclosing region: this definition in a
-    // nested region cannot satisfy it.
-    Binding &shadow = newBinding(name, int(index));
-    shadow.values.assign(values.begin(), values.end());
-    shadow.defLoc = loc;
-    return success();
+  if (binding->defLoc) {
+    InFlightDiagnostic diag = emitError(loc, "redefinition of SSA value '%");
+    diag << name << "'";
+    if (diag.getUnderlyingDiagnostic())
+      diag.attachNote(getLocation(binding->defLoc)) << "previously defined here";
+    return diag;
   }
   // Resolve the forward references.
   for (const ForwardRef &ref : binding->forwardRefs) {
@@ -231,15 +242,65 @@ ParseResult OperationParser::defineValues(StringRef name, const char *loc, Value
       return diag;
     }
   }
-  for (const ForwardRef &ref : binding->forwardRefs) {
+  replaceForwardRefs(index, values);
+  binding->values.assign(values.begin(), values.end());
+  binding->defLoc = loc;
+  return success();
+}
+
+void OperationParser::replaceForwardRefs(unsigned index, ValueRange values) {
+  Binding &binding = bindings[index];
+  for (const ForwardRef &ref : binding.forwardRefs) {
     forwardRefIndex.erase({index, ref.number});
     ref.placeholder->getResult(0).replaceAllUsesWith(values[ref.number]);
     placeholders[ref.placeholderIndex] = nullptr;
     ref.placeholder->destroy();
   }
-  binding->forwardRefs.clear();
-  binding->values.assign(values.begin(), values.end());
-  binding->defLoc = loc;
+  binding.forwardRefs.clear();
+}
+
+ParseResult OperationParser::fallBackToShadowed(StringRef name, unsigned index) {
+  Binding &binding = bindings[index];
+  unsigned outerIndex = unsigned(binding.shadowed);
+  Binding &outer = bindings[outerIndex];
+  if (outer.defLoc) {
+    for (const ForwardRef &ref : binding.forwardRefs) {
+      if (ref.number >= outer.values.size())
+        return emitError(ref.loc, "reference to invalid result number: '")
+               << describeUse(name, ref.number) << "' (the value has "
+               << uint64_t(outer.values.size()) << " results)";
+      Type type = ref.placeholder->getResult(0).getType();
+      Type prior = outer.values[ref.number].getType();
+      if (type != prior)
+        return emitError(ref.loc, "use of value '")
+               << describeUse(name, ref.number) << "' expects different type than prior uses: '"
+               << type << "' vs '" << prior << "'";
+    }
+    ruda::SmallVector<Value, 4> values(outer.values.begin(), outer.values.end());
+    replaceForwardRefs(index, values);
+    return success();
+  }
+  // The outer name is itself still a forward reference: its definition
+  // will resolve these uses too.
+  for (const ForwardRef &ref : binding.forwardRefs) {
+    forwardRefIndex.erase({index, ref.number});
+    auto known = forwardRefIndex.find({outerIndex, ref.number});
+    if (known != forwardRefIndex.end()) {
+      Operation *existing = outer.forwardRefs[known->second].placeholder;
+      if (existing->getResult(0).getType() != ref.placeholder->getResult(0).getType())
+        return emitError(ref.loc, "use of value '")
+               << describeUse(name, ref.number) << "' expects different type than prior uses: '"
+               << ref.placeholder->getResult(0).getType() << "' vs '"
+               << existing->getResult(0).getType() << "'";
+      ref.placeholder->getResult(0).replaceAllUsesWith(existing->getResult(0));
+      placeholders[ref.placeholderIndex] = nullptr;
+      ref.placeholder->destroy();
+      continue;
+    }
+    forwardRefIndex[{outerIndex, ref.number}] = unsigned(outer.forwardRefs.size());
+    outer.forwardRefs.push_back(ref);
+  }
+  binding.forwardRefs.clear();
   return success();
 }
 
@@ -304,7 +365,7 @@ ParseResult OperationParser::parseArgument(Argument &result, bool allowType, boo
 }
 
 ParseResult OperationParser::parseRegion(Region &region, ArrayRef<Argument> entryArgs,
-                                         bool allowShadowing) {
+                                         bool isolated) {
   const char *openLoc = getToken().getLoc();
   if (getToken().isNot(Token::l_brace))
     return emitExpected("'{' to begin a region");
@@ -312,7 +373,7 @@ ParseResult OperationParser::parseRegion(Region &region, ArrayRef<Argument> entr
     return failure();
   NestingExit exit{*this};
   consumeToken();
-  pushScope(allowShadowing);
+  pushScope(isolated);
 
   auto parseBlocks = [&]() -> ParseResult {
     if (!entryArgs.empty() && getToken().is(Token::caret_identifier))

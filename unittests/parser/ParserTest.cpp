@@ -247,6 +247,72 @@ TEST_F(ParserTest, GenericModuleRoundTrip) {
 )");
 }
 
+// Names restart in each operation isolated from above, so inside one a name
+// may be that of an outer value: the region's own definition wins, even for a
+// use written before it, and an outer value is meant only when the region
+// does not define the name.
+TEST_F(ParserTest, IsolatedRegionsHideOuterNames) {
+  const char *text = R"(%0 = "foo.outer"() : () -> f32
+%1 = "foo.outer"() : () -> i8
+module {
+  "foo.use"(%1, %0) : (i1, f32) -> ()
+  %1 = "foo.def"() : () -> i1
+}
+)";
+  OwningOpRef<ModuleOp> module = parseSourceString(text, &context, "t.kir");
+  ASSERT_TRUE(module) << diagnostics.str();
+  Block *top = module->getBody();
+  Operation &outer0 = top->front();
+  Operation &inner = top->back();
+  Block &innerBody = inner.getRegion(0).front();
+  Operation &use = innerBody.front();
+  Operation &def = innerBody.back();
+  EXPECT_EQ(use.getOperand(0), def.getResult(0));
+  EXPECT_EQ(use.getOperand(1), outer0.getResult(0));
+
+  // Printing names the inner values from %0 again, and that reads back.
+  EXPECT_EQ(roundTrip("%0 = \"foo.outer\"() : () -> f32\nmodule {\n  \"foo.use\"(%x) : (i1) -> ()\n"
+                      "  %x = \"foo.def\"() : () -> i1\n}\n"),
+            R"(module {
+  %0 = foo.outer : () -> f32
+  module {
+    foo.use %0 : (i1) -> ()
+    %0 = foo.def : () -> i1
+  }
+}
+)");
+}
+
+// Uses of a name in nested isolated regions, all before its definition at
+// the top: each region hands its pending uses outwards at its end.
+TEST_F(ParserTest, PendingUsesPassOutwardsThroughIsolatedRegions) {
+  const char *text = R"("foo.use"(%x) : (i32) -> ()
+module {
+  "foo.use"(%x) : (i32) -> ()
+  module {
+    "foo.use"(%x) : (i32) -> ()
+  }
+}
+%x = "foo.def"() : () -> i32
+)";
+  OwningOpRef<ModuleOp> module = parseSourceString(text, &context, "t.kir");
+  ASSERT_TRUE(module) << diagnostics.str();
+  Block *top = module->getBody();
+  Value def = top->back().getResult(0);
+  Operation &outerModule = *std::next(top->begin());
+  Block &middle = outerModule.getRegion(0).front();
+  Block &inner = middle.back().getRegion(0).front();
+  EXPECT_EQ(top->front().getOperand(0), def);
+  EXPECT_EQ(middle.front().getOperand(0), def);
+  EXPECT_EQ(inner.front().getOperand(0), def);
+
+  // A type that disagrees with the outer definition is an error at the use.
+  EXPECT_EQ(firstError("%x = \"foo.def\"() : () -> i32\nmodule {\n  module {\n    "
+                       "\"foo.use\"(%x) : (f32) -> ()\n  }\n  \"foo.bad\"(\n"),
+            "t.kir:4:15: error: use of value '%x' expects different type than prior uses: 'f32' "
+            "vs 'i32'");
+}
+
 TEST_F(ParserTest, GenericFormOnRequest) {
   OpPrintingFlags generic;
   generic.printGenericOpForm();
