@@ -76,6 +76,8 @@ public:
 
   void undo(ConversionRewriterImpl &impl) override {
     impl.ignored.erase(op);
+    if (op == impl.root)
+      impl.rootIgnored = false;
     for (Value result : op->getResults())
       impl.mapping.erase(result);
   }
@@ -251,11 +253,11 @@ ConversionRewriterImpl::~ConversionRewriterImpl() {
 bool ConversionRewriterImpl::isLive(Operation *op) const {
   Operation *current = op;
   while (true) {
-    if (ignored.contains(current))
-      return false;
     // Nothing above the root changes during the conversion.
     if (current == root)
-      return root == rootTop || root->getBlock();
+      return !rootIgnored && (root == rootTop || root->getBlock());
+    if (ignored.contains(current))
+      return false;
     Operation *parent = current->getParentOp();
     if (!parent)
       break;
@@ -295,8 +297,10 @@ void ConversionRewriterImpl::untrackBlock(Block *block) {
 }
 
 void ConversionRewriterImpl::notifyReplace(Operation *op, ValueRange newValues) {
-  ruda_assert(!ignored.contains(op), "replacing an operation twice");
-  ignored.insert(op);
+  bool first = ignored.insert(op).second;
+  ruda_assert(first, "replacing an operation twice");
+  foreignReplacements += op != currentRoot;
+  rootIgnored |= op == root;
   unsigned i = 0;
   for (Value result : op->getResults())
     mapping[result] = newValues.empty() ? Value() : newValues[i++];
@@ -304,8 +308,10 @@ void ConversionRewriterImpl::notifyReplace(Operation *op, ValueRange newValues) 
 }
 
 void ConversionRewriterImpl::notifyErase(Operation *op) {
-  ruda_assert(!ignored.contains(op), "erasing an operation twice");
-  ignored.insert(op);
+  bool first = ignored.insert(op).second;
+  ruda_assert(first, "erasing an operation twice");
+  foreignReplacements += op != currentRoot;
+  rootIgnored |= op == root;
   for (Value result : op->getResults())
     mapping[result] = Value();
   push<ReplaceOperationRewrite>(op, currentConverter, /*erased=*/true);
@@ -387,6 +393,7 @@ Value ConversionRewriterImpl::getOrBuildTargetMaterialization(Value value, Type 
 }
 
 LogicalResult ConversionRewriterImpl::finalizeUses(Operation *&failedOp) {
+  deadOps.clear();
   // Rewires the live uses of `from` to its latest replacement, through one
   // source materialisation back to `from`'s type when the types differ.
   auto rewire = [&](Value from, const TypeConverter *converter) -> LogicalResult {
@@ -429,9 +436,25 @@ LogicalResult ConversionRewriterImpl::finalizeUses(Operation *&failedOp) {
       case IRRewrite::Kind::ReplaceOperation:
       case IRRewrite::Kind::EraseOperation: {
         auto *replace = static_cast<ReplaceOperationRewrite *>(entry);
-        for (Value result : replace->getOperation()->getResults())
+        Operation *op = replace->getOperation();
+        for (Value result : op->getResults())
           if (failed(rewire(result, replace->getConverter())))
             return failure();
+        // The outermost replaced operations are erased when the conversion
+        // commits (the others go with them).
+        bool outermost = true;
+        for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp()) {
+          if (parent == root) {
+            outermost = !rootIgnored;
+            break;
+          }
+          if (ignored.contains(parent)) {
+            outermost = false;
+            break;
+          }
+        }
+        if (outermost)
+          deadOps.push_back(op);
         break;
       }
       case IRRewrite::Kind::ConvertBlock: {
@@ -486,41 +509,20 @@ void ConversionRewriterImpl::commit() {
     }
   }
 
-  // Erase the replaced operations: the outermost ones (the others go with
-  // them), once every reference among them is dropped.
-  ruda::SmallVector<Operation *, 16> dead;
+  // Erase the replaced operations that finalizeUses found outermost, and
+  // the blocks that erasures and conversions left behind. The results of
+  // those operations have no live users left; the uses among them are
+  // dropped as they go.
   ruda::SmallVector<Block *, 4> erasedBlocks;
   ruda::SmallVector<Block *, 4> oldBlocks;
   for (IRRewrite *entry : log) {
-    switch (entry->getKind()) {
-      case IRRewrite::Kind::ReplaceOperation:
-      case IRRewrite::Kind::EraseOperation: {
-        Operation *op = static_cast<ReplaceOperationRewrite *>(entry)->getOperation();
-        bool outermost = true;
-        for (Operation *parent = op->getParentOp(); parent; parent = parent->getParentOp())
-          if (ignored.contains(parent)) {
-            outermost = false;
-            break;
-          }
-        if (outermost)
-          dead.push_back(op);
-        break;
-      }
-      case IRRewrite::Kind::EraseBlock:
-        erasedBlocks.push_back(static_cast<EraseBlockRewrite *>(entry)->getBlock());
-        break;
-      case IRRewrite::Kind::ConvertBlock:
-        oldBlocks.push_back(static_cast<ConvertBlockRewrite *>(entry)->getOldBlock());
-        break;
-      default:
-        break;
-    }
+    if (entry->getKind() == IRRewrite::Kind::EraseBlock)
+      erasedBlocks.push_back(static_cast<EraseBlockRewrite *>(entry)->getBlock());
+    else if (entry->getKind() == IRRewrite::Kind::ConvertBlock)
+      oldBlocks.push_back(static_cast<ConvertBlockRewrite *>(entry)->getOldBlock());
   }
-  for (Block *block : erasedBlocks)
-    block->dropAllReferences();
-  for (Operation *op : dead)
-    op->dropAllReferences();
-  for (Operation *op : dead) {
+  // Later operations use earlier ones, so the last go first.
+  for (Operation *op : ruda::reverse(deadOps)) {
     op->dropAllUses();
     op->erase();
   }
@@ -564,6 +566,19 @@ Operation *ConversionRewriterImpl::getCreatedOperation(const IRRewrite &entry,
   auto &create = static_cast<const CreateOperationRewrite &>(entry);
   materialization = create.isMaterialization();
   return create.getOperation();
+}
+
+Operation *ConversionRewriterImpl::getReplacedOperation(const IRRewrite &entry) {
+  if (entry.getKind() != IRRewrite::Kind::ReplaceOperation &&
+      entry.getKind() != IRRewrite::Kind::EraseOperation)
+    return nullptr;
+  return static_cast<const ReplaceOperationRewrite &>(entry).getOperation();
+}
+
+Operation *ConversionRewriterImpl::getModifiedOperation(const IRRewrite &entry) {
+  if (entry.getKind() != IRRewrite::Kind::ModifyOperation)
+    return nullptr;
+  return static_cast<const ModifyOperationRewrite &>(entry).getOperation();
 }
 
 }  // namespace detail

@@ -69,6 +69,10 @@ struct ConversionRewriterImpl : public RewriterBase::Listener {
   /// Operations replaced or erased; they leave the IR when the conversion
   /// commits.
   ruda::DenseSet<Operation *> ignored;
+  /// Whether the root itself is among them.
+  bool rootIgnored = false;
+  /// The outermost of them, in log order (filled by finalizeUses).
+  std::vector<Operation *> deadOps;
   /// Operations the driver built to bridge types; they are exempt from
   /// legality.
   ruda::DenseSet<Operation *> materializations;
@@ -80,6 +84,10 @@ struct ConversionRewriterImpl : public RewriterBase::Listener {
   /// Blocks that logged changes will move back on undo (use counts).
   ruda::DenseMap<Block *, unsigned> trackedBlocks;
 
+  /// The root of the pattern being applied, and how many operations other
+  /// than their pattern's root were replaced or erased so far.
+  Operation *currentRoot = nullptr;
+  size_t foreignReplacements = 0;
   /// The type converter of the pattern being applied (null without one).
   const TypeConverter *currentConverter = nullptr;
   /// While the driver builds a materialisation, created operations are
@@ -91,6 +99,15 @@ struct ConversionRewriterImpl : public RewriterBase::Listener {
   //===--------------------------------------------------------------------===//
 
   bool isLive(Operation *op) const;
+  /// The same for an operation that has not been the root of a pattern
+  /// yet: unless a pattern replaced an operation other than its root, it
+  /// cannot be replaced itself, so only its ancestors are looked up.
+  bool isLiveBeforeItsTurn(Operation *op) const {
+    if (foreignReplacements != 0 || op == root)
+      return isLive(op);
+    Operation *parent = op->getParentOp();
+    return parent ? isLive(parent) && op->getBlock() : op == rootTop;
+  }
   bool isIgnored(Operation *op) const { return ignored.contains(op); }
   /// The latest replacement of `value` (itself when never replaced; null
   /// when its operation was erased).
@@ -132,6 +149,10 @@ struct ConversionRewriterImpl : public RewriterBase::Listener {
   void forgetTargetMaterialization(Operation *op);
   /// The operation of a creation entry (null for other entries).
   static Operation *getCreatedOperation(const IRRewrite &entry, bool &materialization);
+  /// The operation of a replacement or erasure entry (null for others).
+  static Operation *getReplacedOperation(const IRRewrite &entry);
+  /// The operation of an in-place modification entry (null for others).
+  static Operation *getModifiedOperation(const IRRewrite &entry);
 
   /// Rewires the remaining live users of replaced values (through source
   /// materialisations where types differ). Sets `failedOp` to the first

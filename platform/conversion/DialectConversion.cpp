@@ -93,7 +93,9 @@ LogicalResult OperationLegalizer::applyPattern(Operation *op, const RewritePatte
     return failure();
   size_t checkpoint = impl.log.size();
   const TypeConverter *savedConverter = impl.currentConverter;
+  Operation *savedRoot = impl.currentRoot;
   impl.currentConverter = nullptr;
+  impl.currentRoot = op;
   OpBuilder::InsertionGuard guard(impl.rewriter);
   impl.rewriter.setInsertionPoint(op);
   active.push_back(pattern);
@@ -101,6 +103,7 @@ LogicalResult OperationLegalizer::applyPattern(Operation *op, const RewritePatte
                  succeeded(legalizePatternResult(op, checkpoint));
   active.pop_back();
   impl.currentConverter = savedConverter;
+  impl.currentRoot = savedRoot;
   if (applied)
     return success();
   impl.undoTo(checkpoint);
@@ -109,7 +112,10 @@ LogicalResult OperationLegalizer::applyPattern(Operation *op, const RewritePatte
 
 LogicalResult OperationLegalizer::legalizePatternResult(Operation *op, size_t checkpoint) {
   // A success that left the root in place and still illegal does not count.
-  if (!impl.isIgnored(op) && !isLegal(op))
+  bool replaced = false;
+  for (size_t i = checkpoint, e = impl.log.size(); i != e && !replaced; ++i)
+    replaced = detail::ConversionRewriterImpl::getReplacedOperation(*impl.log[i]) == op;
+  if (!replaced && !isLegal(op))
     return failure();
   ruda::SmallVector<Operation *, 8> created;
   for (size_t i = checkpoint, e = impl.log.size(); i != e; ++i) {
@@ -121,7 +127,7 @@ LogicalResult OperationLegalizer::legalizePatternResult(Operation *op, size_t ch
   }
   for (Operation *createdOp : created) {
     // Operations the pattern built may have been replaced since.
-    if (!impl.isLive(createdOp))
+    if (!impl.isLiveBeforeItsTurn(createdOp))
       continue;
     if (failed(legalize(createdOp)))
       return failure();
@@ -144,7 +150,7 @@ LogicalResult applyFullConversion(Operation *op, const ConversionTarget &target,
 
   Operation *failedOp = nullptr;
   for (Operation *current : toConvert) {
-    if (!impl.isLive(current))
+    if (!impl.isLiveBeforeItsTurn(current))
       continue;
     if (failed(legalizer.legalize(current))) {
       failedOp = current;
@@ -154,26 +160,16 @@ LogicalResult applyFullConversion(Operation *op, const ConversionTarget &target,
   if (!failedOp)
     (void)impl.finalizeUses(failedOp);
   if (!failedOp) {
-    // Every operation of the conversion must be legal now; the driver's
-    // materialisations are exempt.
-    for (Operation *current : toConvert)
-      if (impl.isLive(current) && !legalizer.isLegal(current)) {
-        failedOp = current;
-        break;
-      }
-  }
-  if (!failedOp) {
+    // What changed in place after it was legalised must still be legal; the
+    // driver's materialisations are exempt.
     for (detail::IRRewrite *entry : impl.log) {
-      bool materialization = false;
-      Operation *created =
-          detail::ConversionRewriterImpl::getCreatedOperation(*entry, materialization);
-      if (created && !materialization && impl.isLive(created) && !legalizer.isLegal(created)) {
-        failedOp = created;
+      Operation *modified = detail::ConversionRewriterImpl::getModifiedOperation(*entry);
+      if (modified && impl.isLive(modified) && !legalizer.isLegal(modified)) {
+        failedOp = modified;
         break;
       }
     }
   }
-
   if (failedOp) {
     Location loc = failedOp->getLoc();
     std::string name = failedOp->getName().getStringRef().str();
