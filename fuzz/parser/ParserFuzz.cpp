@@ -1,7 +1,7 @@
 // Fuzz target of the textual form: parsing any bytes must end in a module or in an error, never
-// in a crash, a hang or a sanitizer report. A module that parses is printed (in its custom
-// forms when it verifies, in the generic form otherwise) and parsed again, and printing that
-// must give the same text: the printer writes only what the parser reads back.
+// in a crash, a hang or a sanitizer report. A module that parses is printed; when it verifies,
+// the text of both the custom and the generic form must parse again and print the same: the
+// printer writes only what the parser reads back.
 #include "FuzzTarget.h"
 
 #include "kova/Dialect/Arith/ArithOps.h"
@@ -65,23 +65,33 @@ int kova_fuzz_one(const uint8_t *data, size_t size) {
   if (!module)
     return 0;
 
-  // Custom printers may rely on what the verifier guarantees.
-  OpPrintingFlags flags;
-  if (failed(verify(module->getOperation())))
-    flags.printGenericOpForm();
-  std::string printed = print(*module, flags);
-  // Another context, where resource keys are free again and so keep their names.
-  FuzzContext other;
-  OwningOpRef<ModuleOp> again = parseSourceString(printed, other.get(), "printed.kir");
-  if (!again) {
-    std::fprintf(stderr, "printed text does not parse:\n%s\n", printed.c_str());
-    std::abort();
+  if (failed(verify(module->getOperation()))) {
+    // Invalid IR must print without crashing, in the generic form (custom printers may rely on
+    // what the verifier guarantees); it need not read back: a value used where the rules do not
+    // allow it has no name there.
+    OpPrintingFlags generic;
+    generic.printGenericOpForm();
+    (void)print(*module, generic);
+    return 0;
   }
-  std::string reprinted = print(*again, flags);
-  if (reprinted != printed) {
-    std::fprintf(stderr, "printing is not stable:\n%s\n---\n%s\n", printed.c_str(),
-                 reprinted.c_str());
-    std::abort();
+  // Valid IR reads back from both forms and prints the same again.
+  OpPrintingFlags custom, generic;
+  generic.printGenericOpForm();
+  for (const OpPrintingFlags &flags : {custom, generic}) {
+    std::string printed = print(*module, flags);
+    // Another context, where resource keys are free again and so keep their names.
+    FuzzContext other;
+    OwningOpRef<ModuleOp> again = parseSourceString(printed, other.get(), "printed.kir");
+    if (!again) {
+      std::fprintf(stderr, "printed text does not parse:\n%s\n", printed.c_str());
+      std::abort();
+    }
+    std::string reprinted = print(*again, flags);
+    if (reprinted != printed) {
+      std::fprintf(stderr, "printing is not stable:\n%s\n---\n%s\n", printed.c_str(),
+                   reprinted.c_str());
+      std::abort();
+    }
   }
   return 0;
 }
