@@ -13,6 +13,7 @@
 #include "kova/Transforms/DialectConversion.h"
 #include "kova/Transforms/GreedyPatternRewriteDriver.h"
 
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -214,6 +215,11 @@ BENCHMARK(BM_FunctionPipeline)
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Freed memory stays with the allocator, as in a long-running compiler,
+  // so that each iteration of the large runs does not fault fresh pages in
+  // again after the previous one handed them back.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
   return bench::runBenchmarks(
       argc, argv,
       {{"bare walk: time per op, 100k over 10k (reference)", "BM_BareWalk/10000",

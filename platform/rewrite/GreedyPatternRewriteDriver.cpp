@@ -12,33 +12,31 @@ namespace kova {
 namespace {
 
 /// A first-in first-out list of operations without duplicates, from which
-/// erased operations can be removed in constant time.
+/// erased operations can be removed in constant time. Each operation's
+/// latest slot is remembered; a slot behind the front has been taken, so
+/// taking an operation costs no lookup.
 class Worklist {
 public:
   void push(Operation *op) {
     auto [it, inserted] = positions.try_emplace(op, list.size());
-    if (inserted)
-      list.push_back(op);
+    if (!inserted) {
+      if (isPending(op, it->getSecond()))
+        return;
+      it->getSecond() = list.size();
+    }
+    list.push_back(op);
   }
   /// The next operation, or null when the list is empty.
   Operation *pop() {
-    while (head < list.size()) {
-      Operation *op = list[head++];
-      if (op) {
-        positions.erase(op);
+    while (head < list.size())
+      if (Operation *op = list[head++])
         return op;
-      }
-    }
-    list.clear();
-    head = 0;
     return nullptr;
   }
   void remove(Operation *op) {
     auto it = positions.find(op);
-    if (it == positions.end())
-      return;
-    list[it->getSecond()] = nullptr;
-    positions.erase(op);
+    if (it != positions.end() && isPending(op, it->getSecond()))
+      list[it->getSecond()] = nullptr;
   }
   /// Starts over with `ops` (distinct operations), in order.
   void reset(std::vector<Operation *> &&ops) {
@@ -51,6 +49,10 @@ public:
   }
 
 private:
+  bool isPending(Operation *op, size_t slot) const {
+    return slot >= head && slot < list.size() && list[slot] == op;
+  }
+
   std::vector<Operation *> list;
   size_t head = 0;
   ruda::DenseMap<Operation *, size_t> positions;
