@@ -285,14 +285,18 @@ LogicalResult PassManager::run(Operation *op) {
   unsigned threads = threadCount ? threadCount : std::max(1u, std::thread::hardware_concurrency());
   if (!context->isMultithreadingEnabled())
     threads = 1;
-  if (threads > 1 && !threadPool)
+  // Only nested pipelines run in parallel; without one, no thread starts.
+  bool hasNested = false;
+  for (const std::unique_ptr<Pass> &pass : getPasses())
+    hasNested |= getNestedPipeline(*pass) != nullptr;
+  if (threads > 1 && hasNested && !threadPool)
     threadPool = std::make_unique<ruda::ThreadPool>(threads - 1);
 
   detail::PassExecutor executor;
   executor.context = context;
   executor.verifyPasses = verifyPasses;
   executor.threads = threads;
-  executor.pool = threads > 1 ? threadPool.get() : nullptr;
+  executor.pool = threadPool.get();
   executor.timing = timingStream != nullptr;
   executor.prepareAdaptors(*this);
   if (failed(executor.initialize(*this)))
