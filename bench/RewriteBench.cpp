@@ -6,61 +6,26 @@
 // times faster).
 // bench-requires: KovaIR KovaTosaDialect
 
-#include "BenchDialects.h"
+#include "BenchModules.h"
 
-#include "kova/IR/Parser.h"
 #include "kova/Pass/PassManager.h"
 #include "kova/Transforms/DialectConversion.h"
 #include "kova/Transforms/GreedyPatternRewriteDriver.h"
 
 #include <malloc.h>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
 
 using namespace kova;
 
 namespace {
 
-struct Model {
-  std::unique_ptr<KovaContext> context;
-  OwningOpRef<ModuleOp> module;
-  int64_t numOps = 0;
-};
-
-/// The module `gen-model.py <args>` writes, parsed once per program.
-Model &model(const std::string &args) {
-  static std::map<std::string, Model> models;
-  auto it = models.find(args);
-  if (it != models.end())
-    return it->second;
-  Model &m = models[args];
-  m.context = bench::makeContext();
-  m.module = parseSourceString(bench::generateModel(args), m.context.get(), "model.kir");
-  if (!m.module) {
-    std::fprintf(stderr, "the generated module '%s' does not parse\n", args.c_str());
-    std::abort();
-  }
-  m.module->getOperation()->walk([&](Operation *) { ++m.numOps; });
-  return m;
-}
-
-Model &chain(int64_t ops) {
-  return model("--kind eltwise --ops " + std::to_string(ops));
+bench::ParsedModel &chain(int64_t ops) {
+  return bench::parsedModel("--kind eltwise --ops " + std::to_string(ops));
 }
 
 /// The reference: a walk reading every operand and result type.
 void BM_BareWalk(benchmark::State &state) {
-  Model &m = chain(state.range(0));
-  Operation *root = m.module->getOperation();
-  for (auto _ : state) {
-    root->walk([](Operation *op) {
-      for (Value operand : op->getOperands())
-        benchmark::DoNotOptimize(operand.getType());
-      for (Value result : op->getResults())
-        benchmark::DoNotOptimize(result.getType());
-    });
-  }
+  bench::ParsedModel &m = chain(state.range(0));
+  bench::runBareWalk(state, m.root());
   state.SetItemsProcessed(int64_t(state.iterations()) * m.numOps);
 }
 BENCHMARK(BM_BareWalk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -78,7 +43,7 @@ public:
 };
 
 void BM_Greedy(benchmark::State &state) {
-  Model &m = chain(state.range(0));
+  bench::ParsedModel &m = chain(state.range(0));
   RewritePatternSet patterns(m.context.get());
   patterns.add<MarkTanh>(m.context.get());
   FrozenRewritePatternSet frozen(std::move(patterns));
@@ -141,7 +106,7 @@ public:
 };
 
 void BM_FullConversion(benchmark::State &state) {
-  Model &m = chain(state.range(0));
+  bench::ParsedModel &m = chain(state.range(0));
   KovaContext *context = m.context.get();
   HalfConverter converter(context);
   ConversionTarget target(*context);
@@ -191,7 +156,7 @@ private:
 };
 
 void BM_FunctionPipeline(benchmark::State &state) {
-  Model &m = model("--kind resnet --ops 128000 --funcs 64");
+  bench::ParsedModel &m = bench::parsedModel("--kind resnet --ops 128000 --funcs 64");
   PassManager pm(m.context.get());
   pm.setThreadCount(unsigned(state.range(0)));
   pm.enableVerifier(false);

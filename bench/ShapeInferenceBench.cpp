@@ -5,56 +5,36 @@
 // module. Goal: inference at most 6 times the cost of verification.
 // bench-requires: KovaIR KovaTosaDialect
 
-#include "BenchDialects.h"
+#include "BenchModules.h"
 
 #include "kova/Dialect/Tosa/TosaOps.h"
-#include "kova/IR/Operation.h"
-#include "kova/IR/Parser.h"
-#include "kova/IR/Verifier.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 using namespace kova;
 
 namespace {
 
-struct ParsedModel {
-  std::unique_ptr<KovaContext> context;
-  OwningOpRef<ModuleOp> module;
-  int64_t numOps = 0;
-  int64_t numInferring = 0;
-};
-
-ParsedModel &resnet() {
-  static ParsedModel *model = [] {
-    auto *m = new ParsedModel;
-    m->context = bench::makeContext();
-    m->module = parseSourceString(bench::generateModel("--kind resnet --ops 100000"),
-                                  m->context.get(), "resnet.kir");
-    if (!m->module) {
-      std::fprintf(stderr, "the generated module does not parse\n");
-      std::abort();
-    }
-    m->module->getOperation()->walk([&](Operation *op) {
-      ++m->numOps;
+// The operations of the ResNet-like module that implement the interface,
+// counted once per program.
+int64_t numInferring() {
+  static const int64_t count = [] {
+    int64_t n = 0;
+    bench::resnet().root()->walk([&](Operation *op) {
       if (ruda::isa<InferShapedTypeOpInterface>(op))
-        ++m->numInferring;
+        ++n;
     });
-    return m;
+    return n;
   }();
-  return *model;
+  return count;
 }
 
-void setCounters(benchmark::State &state, const ParsedModel &model) {
-  state.SetItemsProcessed(int64_t(state.iterations()) * model.numOps);
-  state.counters["ops"] = double(model.numOps);
-  state.counters["inferring_ops"] = double(model.numInferring);
+void setCounters(benchmark::State &state, const bench::ParsedModel &model) {
+  bench::setPerOpCounters(state, model.numOps);
+  state.counters["inferring_ops"] = double(numInferring());
 }
 
 void BM_InferShapes(benchmark::State &state) {
-  ParsedModel &model = resnet();
-  Operation *root = model.module->getOperation();
+  bench::ParsedModel &model = bench::resnet();
+  Operation *root = model.root();
   ruda::SmallVector<ShapedTypeComponents, 2> components;
   for (auto _ : state) {
     int64_t failures = 0;
@@ -80,14 +60,8 @@ void BM_InferShapes(benchmark::State &state) {
 BENCHMARK(BM_InferShapes)->Unit(benchmark::kMillisecond);
 
 void BM_Verify(benchmark::State &state) {
-  ParsedModel &model = resnet();
-  Operation *root = model.module->getOperation();
-  for (auto _ : state) {
-    if (failed(verify(root))) {
-      state.SkipWithError("the generated module does not verify");
-      break;
-    }
-  }
+  bench::ParsedModel &model = bench::resnet();
+  bench::runVerify(state, model.root());
   setCounters(state, model);
 }
 BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond);

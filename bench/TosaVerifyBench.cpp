@@ -4,67 +4,38 @@
 // whole verifier, with both as multiples of the bare walk.
 // bench-requires: KovaIR KovaTosaDialect
 
-#include "BenchDialects.h"
+#include "BenchModules.h"
 
 #include "kova/Dialect/Tosa/TosaOps.h"
-#include "kova/IR/Operation.h"
-#include "kova/IR/Parser.h"
-#include "kova/IR/Verifier.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 using namespace kova;
 
 namespace {
 
-struct ParsedModel {
-  std::unique_ptr<KovaContext> context;
-  OwningOpRef<ModuleOp> module;
-  int64_t numOps = 0;
-  int64_t numTosaOps = 0;
-  std::vector<Operation *> tosaOps;
-};
-
-ParsedModel &resnet() {
-  static ParsedModel *model = [] {
-    auto *m = new ParsedModel;
-    m->context = bench::makeContext();
-    m->module = parseSourceString(bench::generateModel("--kind resnet --ops 100000"),
-                                  m->context.get(), "resnet.kir");
-    if (!m->module) {
-      std::fprintf(stderr, "the generated module does not parse\n");
-      std::abort();
-    }
-    m->module->getOperation()->walk([&](Operation *op) {
-      ++m->numOps;
+// The TOSA operations of the ResNet-like module, in walk order, collected
+// once per program.
+const std::vector<Operation *> &tosaOps() {
+  static const std::vector<Operation *> *ops = [] {
+    auto *list = new std::vector<Operation *>;
+    bench::resnet().root()->walk([&](Operation *op) {
       if (ruda::isa<tosa::TosaOp>(op))
-        m->tosaOps.push_back(op);
+        list->push_back(op);
     });
-    m->numTosaOps = int64_t(m->tosaOps.size());
-    return m;
+    return list;
   }();
-  return *model;
+  return *ops;
 }
 
-void setCounters(benchmark::State &state, const ParsedModel &model) {
-  state.SetItemsProcessed(int64_t(state.iterations()) * model.numOps);
-  state.counters["ops"] = double(model.numOps);
-  state.counters["tosa_ops"] = double(model.numTosaOps);
+void setCounters(benchmark::State &state, const bench::ParsedModel &model) {
+  bench::setPerOpCounters(state, model.numOps);
+  state.counters["tosa_ops"] = double(tosaOps().size());
 }
 
 void BM_BareWalk(benchmark::State &state) {
-  ParsedModel &model = resnet();
-  Operation *root = model.module->getOperation();
-  for (auto _ : state) {
-    root->walk([](Operation *op) {
-      for (Value operand : op->getOperands())
-        benchmark::DoNotOptimize(operand.getType());
-      for (Value result : op->getResults())
-        benchmark::DoNotOptimize(result.getType());
-    });
-  }
+  bench::ParsedModel &model = bench::resnet();
+  bench::runBareWalk(state, model.root());
   setCounters(state, model);
 }
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
@@ -73,10 +44,11 @@ BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 // the verifier's structural rules, over a list of the operations collected
 // beforehand.
 void BM_TosaVerifyHooks(benchmark::State &state) {
-  ParsedModel &model = resnet();
+  bench::ParsedModel &model = bench::resnet();
+  const std::vector<Operation *> &ops = tosaOps();
   for (auto _ : state) {
     bool ok = true;
-    for (Operation *op : model.tosaOps)
+    for (Operation *op : ops)
       ok &= succeeded(op->getName().verifyInvariants(op));
     if (!ok) {
       state.SkipWithError("a TOSA operation of the generated module does not verify");
@@ -88,14 +60,8 @@ void BM_TosaVerifyHooks(benchmark::State &state) {
 BENCHMARK(BM_TosaVerifyHooks)->Unit(benchmark::kMillisecond);
 
 void BM_Verify(benchmark::State &state) {
-  ParsedModel &model = resnet();
-  Operation *root = model.module->getOperation();
-  for (auto _ : state) {
-    if (failed(verify(root))) {
-      state.SkipWithError("the generated module does not verify");
-      break;
-    }
-  }
+  bench::ParsedModel &model = bench::resnet();
+  bench::runVerify(state, model.root());
   setCounters(state, model);
 }
 BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond);

@@ -5,68 +5,27 @@
 // compliance tables (goal: each under 1 ms).
 // bench-requires: KovaIR KovaTosaDialect KovaTosaTransforms
 
-#include "BenchDialects.h"
+#include "BenchModules.h"
 
 #include "tosa-transforms/Passes.h"
 
-#include "kova/IR/Operation.h"
-#include "kova/IR/Parser.h"
 #include "kova/Pass/PassManager.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 using namespace kova;
 
 namespace {
 
-struct ParsedModel {
-  std::unique_ptr<KovaContext> context;
-  OwningOpRef<ModuleOp> module;
-  int64_t numOps = 0;
-};
-
-// The module, parsed once per program.
-ParsedModel &resnet() {
-  static ParsedModel *model = [] {
-    auto *m = new ParsedModel;
-    m->context = bench::makeContext();
-    m->module = parseSourceString(bench::generateModel("--kind resnet --ops 100000"),
-                                  m->context.get(), "resnet.kir");
-    if (!m->module) {
-      std::fprintf(stderr, "the generated module does not parse\n");
-      std::abort();
-    }
-    m->module->getOperation()->walk([&](Operation *) { ++m->numOps; });
-    return m;
-  }();
-  return *model;
-}
-
-void setPerOpCounter(benchmark::State &state, int64_t numOps) {
-  state.SetItemsProcessed(int64_t(state.iterations()) * numOps);
-  state.counters["ops"] = double(numOps);
-}
-
 void BM_BareWalk(benchmark::State &state) {
-  ParsedModel &model = resnet();
-  Operation *root = model.module->getOperation();
-  for (auto _ : state) {
-    root->walk([](Operation *op) {
-      for (Value operand : op->getOperands())
-        benchmark::DoNotOptimize(operand.getType());
-      for (Value result : op->getResults())
-        benchmark::DoNotOptimize(result.getType());
-    });
-  }
-  setPerOpCounter(state, model.numOps);
+  bench::ParsedModel &model = bench::resnet();
+  bench::runBareWalk(state, model.root());
+  bench::setPerOpCounters(state, model.numOps);
 }
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 
 // One pass manager holding the pass, without the verifier after it, so a
 // run costs the pass and the manager's small fixed overhead.
 void runValidation(benchmark::State &state, bool strict) {
-  ParsedModel &model = resnet();
+  bench::ParsedModel &model = bench::resnet();
   PassManager pm(model.context.get());
   pm.enableVerifier(false);
   pm.setThreadCount(1);
@@ -77,7 +36,7 @@ void runValidation(benchmark::State &state, bool strict) {
       break;
     }
   }
-  setPerOpCounter(state, model.numOps);
+  bench::setPerOpCounters(state, model.numOps);
 }
 
 void BM_Validate(benchmark::State &state) {
