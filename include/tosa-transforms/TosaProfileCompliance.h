@@ -86,6 +86,11 @@ private:
   template <typename T>
   ruda::LogicalResult populateProfileInfoDataLayout(T op);
 
+  /// The first `numOperands` operands, the accumulator type, then result 0;
+  /// fails without collecting anything when a position or the type is missing.
+  ruda::LogicalResult populateWithAccumulator(kova::Operation *op, unsigned numOperands,
+                                              kova::Type accType);
+
   void addValue(kova::Value value);
   void addType(kova::Type type);
 

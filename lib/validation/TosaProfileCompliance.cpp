@@ -66,19 +66,22 @@ LogicalResult ProfileInfoDepot::populateProfileInfo(ValueRange operands, ValueRa
   return success();
 }
 
+LogicalResult ProfileInfoDepot::populateWithAccumulator(Operation *op, unsigned numOperands,
+                                                        Type accType) {
+  if (!hasPositions(op, numOperands, 1) || !accType)
+    return failure();
+  for (unsigned i = 0; i < numOperands; ++i)
+    addValue(op->getOperand(i));
+  addType(accType);
+  addValue(op->getResult(0));
+  return success();
+}
+
 // Convolutions: input, weight, bias, input and weight zero points, the
 // accumulator, the output.
 template <typename T>
 LogicalResult ProfileInfoDepot::populateProfileInfoConv(T op) {
-  Operation *operation = op.getOperation();
-  Type accType = op.getAccType();
-  if (!hasPositions(operation, 5, 1) || !accType)
-    return failure();
-  for (unsigned i = 0; i < 5; ++i)
-    addValue(operation->getOperand(i));
-  addType(accType);
-  addValue(operation->getResult(0));
-  return success();
+  return populateWithAccumulator(op.getOperation(), 5, op.getAccType());
 }
 
 // Data layout: the input and the output; shape operands are not collected.
@@ -92,37 +95,16 @@ LogicalResult ProfileInfoDepot::populateProfileInfoDataLayout(T op) {
   return success();
 }
 
-namespace {
-/// The pools with zero points and an accumulator: input, input and output
-/// zero points, accumulator, output.
-template <typename T>
-bool hasPoolPositions(T op) {
-  return hasPositions(op.getOperation(), 3, 1) && op.getAccType();
-}
-} // namespace
-
+// The pools with zero points and an accumulator: input, input and output
+// zero points, accumulator, output.
 template <>
 LogicalResult ProfileInfoDepot::populateProfileInfo(AvgPool2dOp op) {
-  Operation *operation = op.getOperation();
-  if (!hasPoolPositions(op))
-    return failure();
-  for (unsigned i = 0; i < 3; ++i)
-    addValue(operation->getOperand(i));
-  addType(op.getAccType());
-  addValue(operation->getResult(0));
-  return success();
+  return populateWithAccumulator(op.getOperation(), 3, op.getAccType());
 }
 
 template <>
 LogicalResult ProfileInfoDepot::populateProfileInfo(AvgPool2dAdaptiveOp op) {
-  Operation *operation = op.getOperation();
-  if (!hasPoolPositions(op))
-    return failure();
-  for (unsigned i = 0; i < 3; ++i)
-    addValue(operation->getOperand(i));
-  addType(op.getAccType());
-  addValue(operation->getResult(0));
-  return success();
+  return populateWithAccumulator(op.getOperation(), 3, op.getAccType());
 }
 
 template <>
