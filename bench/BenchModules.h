@@ -9,7 +9,7 @@
 #include "BenchDialects.h"
 
 #include "kova/IR/Operation.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "tosa-transforms/TosaProfileCompliance.h"
 
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 
 #include <cstdio>
 #include <cstdlib>

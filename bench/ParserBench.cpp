@@ -11,7 +11,7 @@
 #include "kova/IR/BuiltinAttributes.h"
 #include "kova/IR/DenseElementsAttr.h"
 #include "kova/IR/Operation.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
 #include "ruda/raw_ostream.h"
 

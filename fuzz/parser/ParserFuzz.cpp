@@ -10,7 +10,7 @@
 #include "kova/Dialect/Tensor/TensorOps.h"
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/Dialect.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
 #include "ruda/raw_ostream.h"
 #ifdef KOVA_PARSER_FUZZ_WITH_TOSA

@@ -13,7 +13,7 @@
 #define TOSA_TRANSFORMS_PASSES_H
 
 #include "kova/Dialect/Tosa/TosaEnums.h"
-#include "kova/Support/Export.h"
+#include "kova/IR/Export.h"
 #include "ruda/SmallVector.h"
 
 #include <memory>

@@ -9,7 +9,7 @@
 
 #include "kova/Dialect/Tosa/TosaEnums.h"
 #include "kova/IR/TypeID.h"
-#include "kova/Support/Export.h"
+#include "kova/IR/Export.h"
 #include "ruda/ArrayRef.h"
 #include "ruda/LogicalResult.h"
 #include "ruda/SmallString.h"

@@ -17,7 +17,7 @@
 #include "kova/IR/DiagnosticVerifier.h"
 #include "kova/IR/Dialect.h"
 #include "kova/IR/KovaContext.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
 #include "kova/Pass/PassFlags.h"
 #include "ruda/raw_ostream.h"

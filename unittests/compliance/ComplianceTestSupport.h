@@ -12,7 +12,7 @@
 #include "kova/IR/BuiltinTypes.h"
 #include "kova/IR/Diagnostics.h"
 #include "kova/IR/KovaContext.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "kova/IR/TypeUtilities.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Token tables for the textual-form lexer: kinds, spellings, positions,
 // dimension-list mode, literal conversions and lexical errors.
-#include "../../platform/ir/Lexer.h"
+#include "../../platform/Parser/Lexer.h"
 
 #include <gtest/gtest.h>
 

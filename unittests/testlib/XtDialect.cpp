@@ -3,7 +3,7 @@
 
 #include "kova/Dialect/Arith/ArithOps.h"
 #include "kova/Dialect/Func/FuncOps.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "ruda/raw_ostream.h"
 
 #include <gtest/gtest.h>

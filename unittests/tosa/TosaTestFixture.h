@@ -9,7 +9,7 @@
 #include "kova/IR/Builders.h"
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/Diagnostics.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
 #include "ruda/raw_ostream.h"
 

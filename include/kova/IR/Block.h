@@ -3,7 +3,7 @@
 // operations are inserted or erased. A block's successors are those of its
 // terminator; its predecessors are the blocks whose terminators name it.
 //
-// Implemented in platform/ir/Block.cpp (the operation list traits too).
+// Implemented in platform/IR/Block.cpp (the operation list traits too).
 #ifndef KOVA_IR_BLOCK_H
 #define KOVA_IR_BLOCK_H
 

@@ -3,7 +3,7 @@
 // an operation, or at the start or end of a block), telling an optional
 // listener about each insertion.
 //
-// Implemented in platform/ir/Builders.cpp.
+// Implemented in platform/IR/Builders.cpp.
 #ifndef KOVA_IR_BUILDERS_H
 #define KOVA_IR_BUILDERS_H
 

@@ -3,7 +3,7 @@
 // `builtin.unrealized_conversion_cast`, the placeholder dialect conversion
 // inserts between values of old and new types.
 //
-// Implemented with the builtin dialect in platform/dialects/builtin/.
+// Implemented with the builtin dialect in platform/IR/.
 #ifndef KOVA_IR_BUILTINOPS_H
 #define KOVA_IR_BUILTINOPS_H
 

@@ -8,7 +8,7 @@
 #define KOVA_IR_KOVACONTEXT_H
 
 #include "kova/IR/TypeID.h"
-#include "kova/Support/Export.h"
+#include "kova/IR/Export.h"
 #include "ruda/ArrayRef.h"
 #include "ruda/STLExtras.h"
 #include "ruda/StringRef.h"

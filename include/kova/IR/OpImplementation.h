@@ -2,19 +2,19 @@
 // defines custom forms: AsmPrinter/AsmParser (types, attributes, punctuation)
 // and their operation flavours OpAsmPrinter/OpAsmParser (operands, regions,
 // attribute dictionaries, block arguments). The parser and printer of
-// platform/ir implement them; operation classes with a custom form use them
+// platform/Parser and platform/Printer implement them; operation classes with a custom form use them
 // in their static `parse` and member `print` hooks, dialects in their type and
 // attribute hooks (through DialectAsmParser/DialectAsmPrinter).
 //
 // Parse functions return a ParseResult: failure after emitting an error at
 // the current location (`file:line:col: error: expected ...`).
 //
-// Who defines what: the textual-form sources (platform/ir/Parser*.cpp,
-// AsmPrinter*.cpp) implement these interfaces, the entry points of
+// Who defines what: the textual-form sources (platform/Parser/Parser*.cpp,
+// platform/Printer/AsmPrinter*.cpp) implement these interfaces, the entry points of
 // Parser.h, and Type::print, Attribute::print, Location::print,
 // Value::print/printAsOperand, Operation::print, Block::print/printAsOperand
 // (and their dump and operator<<). The interfaces' destructors and the
-// non-virtual helpers here are in platform/ir/AsmInterfaces.cpp.
+// non-virtual helpers here are in platform/IR/AsmInterfaces.cpp.
 #ifndef KOVA_IR_OPIMPLEMENTATION_H
 #define KOVA_IR_OPIMPLEMENTATION_H
 

@@ -7,7 +7,7 @@
 // slots follow it. Attributes are two uniqued dictionaries, so an operation
 // costs no per-operation maps or strings.
 //
-// Implemented in platform/ir/Operation*.cpp.
+// Implemented in platform/IR/Operation*.cpp.
 #ifndef KOVA_IR_OPERATION_H
 #define KOVA_IR_OPERATION_H
 

@@ -2,7 +2,7 @@
 // entry block; further blocks are reached through the successors of
 // terminators.
 //
-// Implemented in platform/ir/Region.cpp.
+// Implemented in platform/IR/Region.cpp.
 #ifndef KOVA_IR_REGION_H
 #define KOVA_IR_REGION_H
 

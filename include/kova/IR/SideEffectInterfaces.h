@@ -4,7 +4,7 @@
 // RecursiveMemoryEffects and everything nested in it is effect-free.
 // Everything else, unregistered operations included, has unknown effects.
 //
-// Implemented in platform/ir/SideEffects.cpp.
+// Implemented in platform/IR/SideEffects.cpp.
 #ifndef KOVA_IR_SIDEEFFECTINTERFACES_H
 #define KOVA_IR_SIDEEFFECTINTERFACES_H
 

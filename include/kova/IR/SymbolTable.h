@@ -3,7 +3,7 @@
 // SymbolTable object indexes the symbols of one such operation; the static
 // functions look symbols up without building one.
 //
-// Implemented in platform/ir/SymbolTable.cpp.
+// Implemented in platform/IR/SymbolTable.cpp.
 #ifndef KOVA_IR_SYMBOLTABLE_H
 #define KOVA_IR_SYMBOLTABLE_H
 

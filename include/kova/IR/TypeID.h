@@ -19,7 +19,7 @@
 #ifndef KOVA_IR_TYPEID_H
 #define KOVA_IR_TYPEID_H
 
-#include "kova/Support/Export.h"
+#include "kova/IR/Export.h"
 #include "ruda/Hashing.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 // reports every violation it finds as an error diagnostic. Unregistered
 // operations get the structural checks only.
 //
-// Implemented in platform/ir/Verifier.cpp.
+// Implemented in platform/IR/Verifier.cpp.
 #ifndef KOVA_IR_VERIFIER_H
 #define KOVA_IR_VERIFIER_H
 

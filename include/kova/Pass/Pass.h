@@ -29,14 +29,14 @@
 // own copy constructor declaring the options afresh (`Base(const Base &o) :
 // OperationPass<OpT>(o) {}`).
 //
-// Implemented in platform/pass/Pass.cpp.
+// Implemented in platform/Pass/Pass.cpp.
 #ifndef KOVA_PASS_PASS_H
 #define KOVA_PASS_PASS_H
 
 #include "kova/IR/Dialect.h"
 #include "kova/IR/Operation.h"
 #include "kova/Pass/PassOptions.h"
-#include "kova/Rewrite/TypeName.h"
+#include "ruda/TypeName.h"
 
 #include <memory>
 #include <optional>
@@ -214,7 +214,7 @@ class PassWrapper : public BaseT {
 public:
   static TypeID getPassTypeID() { return TypeID::getFromOpaquePointer(&passIDToken); }
   static bool classof(const Pass *pass) { return pass->getTypeID() == getPassTypeID(); }
-  StringRef getName() const override { return detail::getTypeName<PassT>(); }
+  StringRef getName() const override { return ruda::getTypeName<PassT>(); }
 
 protected:
   PassWrapper() : BaseT(getPassTypeID()) {}

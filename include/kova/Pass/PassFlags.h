@@ -10,7 +10,7 @@
 //                                       rewrite drivers as a remark
 // Everything is checked when the flags are read, before anything runs.
 //
-// Implemented in platform/pass/PassFlags.cpp.
+// Implemented in platform/Pass/PassFlags.cpp.
 #ifndef KOVA_PASS_PASSFLAGS_H
 #define KOVA_PASS_PASSFLAGS_H
 

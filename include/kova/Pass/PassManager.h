@@ -11,7 +11,7 @@
 // diagnostics are delivered in function order. The IR is verified after
 // each pass that succeeded; a failed pass or verification fails the run.
 //
-// Implemented in platform/pass/PassManager.cpp.
+// Implemented in platform/Pass/PassManager.cpp.
 #ifndef KOVA_PASS_PASSMANAGER_H
 #define KOVA_PASS_PASSMANAGER_H
 

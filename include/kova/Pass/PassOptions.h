@@ -13,11 +13,11 @@
 // list elements are separated by commas, `list=` is an empty list, and
 // braces quote text (they nest).
 //
-// Implemented in platform/pass/PassOptions.cpp.
+// Implemented in platform/Pass/PassOptions.cpp.
 #ifndef KOVA_PASS_PASSOPTIONS_H
 #define KOVA_PASS_PASSOPTIONS_H
 
-#include "kova/Support/Export.h"
+#include "kova/IR/Export.h"
 #include "ruda/ArrayRef.h"
 #include "ruda/CommandLine.h"
 #include "ruda/LogicalResult.h"

@@ -8,7 +8,7 @@
 // nested pipelines. Unknown passes, options, values and enumeration names
 // are rejected with one message naming the pass and the option.
 //
-// Implemented in platform/pass/PassRegistry.cpp.
+// Implemented in platform/Pass/PassRegistry.cpp.
 #ifndef KOVA_PASS_PASSREGISTRY_H
 #define KOVA_PASS_PASSREGISTRY_H
 

@@ -5,11 +5,11 @@
 // frozen set is immutable and cheap to copy (copies share the patterns), so
 // drivers on several threads may use one set.
 //
-// Implemented in platform/rewrite/FrozenRewritePatternSet.cpp.
+// Implemented in platform/Rewrite/FrozenRewritePatternSet.cpp.
 #ifndef KOVA_REWRITE_FROZENREWRITEPATTERNSET_H
 #define KOVA_REWRITE_FROZENREWRITEPATTERNSET_H
 
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 #include "ruda/DenseMap.h"
 
 #include <memory>

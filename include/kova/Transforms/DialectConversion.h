@@ -11,12 +11,12 @@
 //   it makes is logged so that it can be undone.
 // - applyFullConversion: legalises every operation or undoes everything.
 //
-// Implemented in platform/conversion/.
+// Implemented in platform/Transforms/.
 #ifndef KOVA_TRANSFORMS_DIALECTCONVERSION_H
 #define KOVA_TRANSFORMS_DIALECTCONVERSION_H
 
 #include "kova/IR/BuiltinTypes.h"
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 #include "kova/IR/Visitors.h"
 #include "kova/Rewrite/FrozenRewritePatternSet.h"
 #include "ruda/DenseMap.h"

@@ -4,11 +4,11 @@
 // materialises right before it; the operation is then erased. Constants are
 // neither hoisted nor merged.
 //
-// Implemented in platform/rewrite/FoldUtils.cpp.
+// Implemented in platform/Transforms/FoldUtils.cpp.
 #ifndef KOVA_TRANSFORMS_FOLDUTILS_H
 #define KOVA_TRANSFORMS_FOLDUTILS_H
 
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 
 #include <climits>
 

@@ -14,7 +14,7 @@
 // one changes nothing; the run fails (did not converge) when the last
 // allowed sweep still changed something.
 //
-// Implemented in platform/rewrite/GreedyPatternRewriteDriver.cpp.
+// Implemented in platform/Transforms/GreedyPatternRewriteDriver.cpp.
 #ifndef KOVA_TRANSFORMS_GREEDYPATTERNREWRITEDRIVER_H
 #define KOVA_TRANSFORMS_GREEDYPATTERNREWRITEDRIVER_H
 

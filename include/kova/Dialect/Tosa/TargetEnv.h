@@ -8,7 +8,7 @@
 
 #include "kova/Dialect/Tosa/TosaEnums.h"
 #include "kova/IR/Location.h"
-#include "kova/Support/Export.h"
+#include "kova/IR/Export.h"
 #include "ruda/ArrayRef.h"
 #include "ruda/LogicalResult.h"
 #include "ruda/SmallVector.h"

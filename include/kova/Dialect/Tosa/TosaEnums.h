@@ -7,7 +7,7 @@
 #ifndef KOVA_DIALECT_TOSA_TOSAENUMS_H
 #define KOVA_DIALECT_TOSA_TOSAENUMS_H
 
-#include "kova/Support/Export.h"
+#include "kova/IR/Export.h"
 #include "ruda/StringRef.h"
 
 #include <cstdint>

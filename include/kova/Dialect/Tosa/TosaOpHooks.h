@@ -8,7 +8,7 @@
 //   static void build(OpBuilder &, OperationState &, ...);  extra builders
 //
 // The members are defined in the family's source file
-// (platform/dialects/tosa/TosaOps<Family>.cpp) and instantiated there for the
+// (platform/Dialect/Tosa/TosaOps<Family>.cpp) and instantiated there for the
 // classes of the family.
 #ifndef KOVA_DIALECT_TOSA_TOSAOPHOOKS_H
 #define KOVA_DIALECT_TOSA_TOSAOPHOOKS_H

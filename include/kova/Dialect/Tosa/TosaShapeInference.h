@@ -5,7 +5,7 @@
 //   its operands' shapes, the values of its shape operands (read through
 //   their defining tosa.const_shape), its attributes and its regions. The
 //   class's static inferReturnTypeComponents is defined by family in
-//   platform/dialects/tosa/TosaShapeInference*.cpp. It fails, building
+//   platform/Dialect/Tosa/TosaShapeInference*.cpp. It fails, building
 //   nothing, on input that contradicts itself (a rank an attribute rules
 //   out, an axis out of range, a shape operand that is not constant, a list
 //   of the wrong length, two static sizes that must agree and do not), and

@@ -2,7 +2,7 @@
 // operation and the operands of `func.return`, converted with a type
 // converter during a dialect conversion.
 //
-// Implemented in platform/conversion/FuncConversions.cpp.
+// Implemented in platform/Dialect/Func/Transforms/FuncConversions.cpp.
 #ifndef KOVA_DIALECT_FUNC_TRANSFORMS_FUNCCONVERSIONS_H
 #define KOVA_DIALECT_FUNC_TRANSFORMS_FUNCCONVERSIONS_H
 

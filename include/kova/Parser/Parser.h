@@ -3,9 +3,9 @@
 // errors reported through the context's diagnostics as
 // `file:line:col: error: ...`.
 //
-// Implemented in platform/ir/Parser*.cpp.
-#ifndef KOVA_IR_PARSER_H
-#define KOVA_IR_PARSER_H
+// Implemented in platform/Parser/Parser*.cpp.
+#ifndef KOVA_PARSER_PARSER_H
+#define KOVA_PARSER_PARSER_H
 
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/OwningOpRef.h"
@@ -35,4 +35,4 @@ KOVA_EXPORT Attribute parseAttribute(StringRef text, KovaContext *context, Type 
 
 } // namespace kova
 
-#endif // KOVA_IR_PARSER_H
+#endif // KOVA_PARSER_PARSER_H

@@ -7,7 +7,7 @@
 // patterns register none.
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/Dialect/Tosa/TosaUtils.h"
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 
 using namespace kova;
 using namespace kova::tosa;

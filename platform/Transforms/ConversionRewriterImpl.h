@@ -4,7 +4,7 @@
 // replaced or erased (they stay in the IR until the conversion commits) and
 // the materialisations the driver built.
 //
-// Internal to platform/conversion/.
+// Internal to platform/Transforms/.
 #ifndef KOVA_PLATFORM_CONVERSION_CONVERSIONREWRITERIMPL_H
 #define KOVA_PLATFORM_CONVERSION_CONVERSIONREWRITERIMPL_H
 

@@ -3,7 +3,7 @@
 // access to the context's resource blob manager.
 #include "kova/IR/BuiltinDialect.h"
 
-#include "../../ir/KovaContextImpl.h"
+#include "KovaContextImpl.h"
 #include "kova/IR/BuiltinAttributes.h"
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/BuiltinTypes.h"

@@ -2,7 +2,7 @@
 // resources section of the blobs that printed attributes refer to.
 #include "AsmPrinterImpl.h"
 
-#include "Lexer.h"
+#include "../Parser/Lexer.h"
 
 #include "kova/IR/Dialect.h"
 #include "kova/IR/Location.h"

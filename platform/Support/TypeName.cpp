@@ -1,21 +1,21 @@
 // Class names from the compiler's function signature text.
-#include "kova/Rewrite/TypeName.h"
+#include "ruda/TypeName.h"
 
-namespace kova {
+namespace ruda {
 
-ruda::StringRef detail::stripTypeNameQualifiers(ruda::StringRef prettyFunction) {
-  // GCC: "... getTypeName() [with T = ns::Name; ruda::StringRef = ...]";
+StringRef detail::stripTypeNameQualifiers(StringRef prettyFunction) {
+  // GCC: "... getTypeName() [with T = ns::Name; StringRef = ...]";
   // clang: "... getTypeName() [T = ns::Name]".
   size_t start = prettyFunction.find("T = ");
-  if (start == ruda::StringRef::npos)
+  if (start == StringRef::npos)
     return prettyFunction;
   start += 4;
   size_t end = prettyFunction.find(';', start);
-  if (end == ruda::StringRef::npos)
+  if (end == StringRef::npos)
     end = prettyFunction.rfind(']');
-  if (end == ruda::StringRef::npos || end < start)
+  if (end == StringRef::npos || end < start)
     end = prettyFunction.size();
-  ruda::StringRef name = prettyFunction.slice(start, end).trim();
+  StringRef name = prettyFunction.slice(start, end).trim();
   // Drop the qualifiers that stand outside template arguments.
   int depth = 0;
   size_t nameStart = 0;
@@ -31,4 +31,4 @@ ruda::StringRef detail::stripTypeNameQualifiers(ruda::StringRef prettyFunction) 
   return name.drop_front(nameStart);
 }
 
-}  // namespace kova
+}  // namespace ruda

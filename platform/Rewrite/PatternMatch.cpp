@@ -1,6 +1,6 @@
 // Patterns, pattern sets and the rewriters that tell a listener about every
 // change they make.
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 
 namespace kova {
 

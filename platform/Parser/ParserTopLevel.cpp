@@ -12,7 +12,7 @@
 #include "OperationParser.h"
 
 #include "kova/IR/BuiltinOps.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
 
 #include <cstdio>

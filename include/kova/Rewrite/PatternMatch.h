@@ -23,14 +23,14 @@
 // A pattern that declines returns failure and leaves the IR as it found it;
 // match-failure texts reach only a listener, never the diagnostics.
 //
-// Implemented in platform/rewrite/PatternMatch.cpp.
-#ifndef KOVA_IR_PATTERNMATCH_H
-#define KOVA_IR_PATTERNMATCH_H
+// Implemented in platform/Rewrite/PatternMatch.cpp.
+#ifndef KOVA_REWRITE_PATTERNMATCH_H
+#define KOVA_REWRITE_PATTERNMATCH_H
 
 #include "kova/IR/Builders.h"
 #include "kova/IR/Diagnostics.h"
 #include "kova/IR/OpDefinition.h"
-#include "kova/Rewrite/TypeName.h"
+#include "ruda/TypeName.h"
 #include "ruda/STLExtras.h"
 
 #include <limits>
@@ -199,7 +199,7 @@ private:
   void addImpl(ArrayRef<StringRef> labels, Args &&...args) {
     auto pattern = std::make_unique<T>(std::forward<Args>(args)...);
     if (pattern->getDebugName().empty())
-      pattern->setDebugName(detail::getTypeName<T>());
+      pattern->setDebugName(ruda::getTypeName<T>());
     pattern->addDebugLabels(labels);
     patterns.push_back(std::move(pattern));
   }
@@ -402,4 +402,4 @@ public:
 
 }  // namespace kova
 
-#endif  // KOVA_IR_PATTERNMATCH_H
+#endif  // KOVA_REWRITE_PATTERNMATCH_H

@@ -2,7 +2,7 @@
 // and running that pipeline.
 #include "kova/Pass/PassFlags.h"
 
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 
 namespace kova {
 

@@ -9,7 +9,7 @@
 // can see it. Block labels `^bb0, ...` are numbered per region.
 #include "AsmPrinterImpl.h"
 
-#include "Lexer.h"
+#include "../Parser/Lexer.h"
 
 #include "kova/IR/Block.h"
 #include "kova/IR/OpDefinition.h"

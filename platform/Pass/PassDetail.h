@@ -1,7 +1,7 @@
 // The pass that runs a nested pipeline on the operations directly inside
 // its anchor, and the executor that runs pipelines for one PassManager run.
 //
-// Internal to platform/pass/.
+// Internal to platform/Pass/.
 #ifndef KOVA_PLATFORM_PASS_PASSDETAIL_H
 #define KOVA_PLATFORM_PASS_PASSDETAIL_H
 
