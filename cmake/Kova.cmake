@@ -27,11 +27,28 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_BUILD_RPATH ${CMAKE_BINARY_DIR}/lib)
 
-# kova_add_library(Name SOURCES a.cpp ... [LINK lib ...])
+# kova_add_layer(Name SOURCES a.cpp ... [DEPENDS target ...])
+# One layer of a shared library: an object library whose sources see the
+# headers of the targets it depends on, which are the layers below it (the
+# include check in tools/tree-checks holds the order).
+function(kova_add_layer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+  target_compile_options(${name} PRIVATE ${KOVA_WARNING_FLAGS} ${KOVA_LANG_FLAGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# kova_add_library(Name [SOURCES a.cpp ...] [LAYERS layer ...] [LINK lib ...])
 # A shared library with hidden symbols; public names carry the export macro.
+# Its code is its own sources plus the objects of its layers.
 function(kova_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  add_library(${name} SHARED ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LAYERS;LINK" ${ARGN})
+  set(_objects)
+  foreach(layer ${ARG_LAYERS})
+    list(APPEND _objects $<TARGET_OBJECTS:${layer}>)
+  endforeach()
+  add_library(${name} SHARED ${ARG_SOURCES} ${_objects})
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     $<INSTALL_INTERFACE:include>)

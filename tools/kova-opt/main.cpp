@@ -19,7 +19,7 @@
 #include "kova/IR/KovaContext.h"
 #include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
-#include "kova/Pass/PassFlags.h"
+#include "kova/Tools/PassFlags.h"
 #include "ruda/raw_ostream.h"
 #ifdef KOVA_OPT_WITH_TOSA
 #include "kova/Dialect/Tosa/TosaOps.h"
@@ -107,7 +107,7 @@ bool parseCommandLine(int argc, char **argv, DriverOptions &options) {
 //===----------------------------------------------------------------------===//
 
 /// What runs on each parsed module: the pipeline the pass flags
-/// (kova/Pass/PassFlags.h) describe. parseArguments receives every argument
+/// (kova/Tools/PassFlags.h) describe. parseArguments receives every argument
 /// the driver does not know itself, in command-line order; run applies the
 /// pipeline to one module.
 class Pipeline {

@@ -2,7 +2,7 @@
 // runs, the pass list, and match failures reported as remarks.
 #include "TestPasses.h"
 
-#include "kova/Pass/PassFlags.h"
+#include "kova/Tools/PassFlags.h"
 #include "kova/Transforms/GreedyPatternRewriteDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The pass flags of drivers: reading them into a pipeline and settings,
 // and running that pipeline.
-#include "kova/Pass/PassFlags.h"
+#include "kova/Tools/PassFlags.h"
 
 #include "kova/Rewrite/PatternMatch.h"
 

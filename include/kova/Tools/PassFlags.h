@@ -10,9 +10,9 @@
 //                                       rewrite drivers as a remark
 // Everything is checked when the flags are read, before anything runs.
 //
-// Implemented in platform/Pass/PassFlags.cpp.
-#ifndef KOVA_PASS_PASSFLAGS_H
-#define KOVA_PASS_PASSFLAGS_H
+// Implemented in platform/Tools/PassFlags.cpp.
+#ifndef KOVA_TOOLS_PASSFLAGS_H
+#define KOVA_TOOLS_PASSFLAGS_H
 
 #include "kova/Pass/PassRegistry.h"
 
@@ -59,4 +59,4 @@ private:
 
 }  // namespace kova
 
-#endif  // KOVA_PASS_PASSFLAGS_H
+#endif  // KOVA_TOOLS_PASSFLAGS_H
