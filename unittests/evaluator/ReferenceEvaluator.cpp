@@ -146,6 +146,7 @@ private:
   LogicalResult evaluateBroadcast(Operation *op, std::vector<const TensorValue *> inputs,
                                   TensorValue &out);
   LogicalResult evaluatePool(Operation *op, const TensorValue &in, bool isMax, TensorValue &out);
+  LogicalResult evaluateReduce(Operation *op, const TensorValue &in, TensorValue &out);
 
   /// The first element of a constant operand (a zero point).
   FailureOr<double> scalarOperand(Value value) {
@@ -240,15 +241,26 @@ LogicalResult Evaluator::evaluateClamp(ClampOp op, const TensorValue &in, Tensor
   return success();
 }
 
-/// The elementwise operations of several inputs of one rank, each size 1
-/// broadcasting.
+/// The elementwise operations of several inputs, each size 1 broadcasting.
 LogicalResult Evaluator::evaluateBroadcast(Operation *op, std::vector<const TensorValue *> inputs,
                                            TensorValue &out) {
-  size_t rank = inputs[0]->shape.size();
+  // Operands of a lower rank broadcast as if 1s were prepended to their
+  // shapes (trailing dimensions align).
+  size_t rank = 0;
+  for (const TensorValue *in : inputs)
+    rank = std::max(rank, in->shape.size());
+  std::vector<TensorValue> aligned;
+  aligned.reserve(inputs.size());
+  for (const TensorValue *&in : inputs) {
+    if (in->shape.size() == rank)
+      continue;
+    TensorValue copy = *in;
+    copy.shape.insert(copy.shape.begin(), rank - in->shape.size(), 1);
+    aligned.push_back(std::move(copy));
+    in = &aligned.back();
+  }
   out.shape.assign(rank, 1);
   for (const TensorValue *in : inputs) {
-    if (in->shape.size() != rank)
-      return fail("elementwise operands of different ranks");
     for (size_t d = 0; d < rank; ++d) {
       if (in->shape[d] != 1 && out.shape[d] != 1 && in->shape[d] != out.shape[d])
         return fail("elementwise operands that do not broadcast");
@@ -363,6 +375,64 @@ LogicalResult Evaluator::evaluatePool(Operation *op, const TensorValue &in, bool
   return success();
 }
 
+/// reduce_all, reduce_any, reduce_max, reduce_min, reduce_product and
+/// reduce_sum of integers or floats along `axis`: the result keeps the axis
+/// with size 1. Integer sums and products wrap to the element width after
+/// every step (64-bit arithmetic, exact for every width up to 32 bits); all
+/// and any are bitwise; maximum and minimum compare the values as the
+/// element type reads them (unsigned types as unsigned).
+LogicalResult Evaluator::evaluateReduce(Operation *op, const TensorValue &in, TensorValue &out) {
+  StringRef name = op->getName().getStringRef();
+  auto axisAttr = ruda::dyn_cast_if_present<IntegerAttr>(op->getAttrDictionary().get("axis"));
+  if (!axisAttr || axisAttr.getInt() < 0 || size_t(axisAttr.getInt()) >= in.shape.size())
+    return fail("a reduction axis out of range");
+  size_t axis = size_t(axisAttr.getInt());
+  Type elementType = elementTypeOf(op->getResult(0));
+  bool integer = ruda::isa<IntegerType>(elementType);
+  bool ignoreNaN = false;
+  if (Attribute mode = op->getAttrDictionary().get("nan_mode"))
+    ignoreNaN = ruda::cast<NanPropagationModeAttr>(mode).getValue() == NanPropagationMode::IGNORE;
+  out.shape = in.shape;
+  out.shape[axis] = 1;
+  int64_t count = out.getNumElements();
+  out.elements.assign(size_t(count), 0);
+  for (int64_t linear = 0; linear < count; ++linear) {
+    std::vector<int64_t> index = unflatten(linear, out.shape);
+    double acc = 0;
+    bool first = true;
+    for (int64_t k = 0; k < in.shape[axis]; ++k) {
+      index[axis] = k;
+      double x = in.elements[size_t(flatten(index, in.shape))];
+      if (first) {
+        acc = x;
+        first = false;
+        continue;
+      }
+      // All and any are bitwise on the two's-complement bits (logical on i1).
+      if (name == "tosa.reduce_all") {
+        acc = double(int64_t(acc) & int64_t(x));
+      } else if (name == "tosa.reduce_any") {
+        acc = double(int64_t(acc) | int64_t(x));
+      } else if (name == "tosa.reduce_max" || name == "tosa.reduce_min") {
+        bool isMax = name == "tosa.reduce_max";
+        if (std::isnan(acc) || std::isnan(x))
+          acc = !ignoreNaN ? std::nan("") : std::isnan(acc) ? x : acc;
+        else
+          acc = isMax ? std::max(acc, x) : std::min(acc, x);
+      } else if (name == "tosa.reduce_product") {
+        acc = integer ? double(int64_t(uint64_t(int64_t(acc)) * uint64_t(int64_t(x)))) : acc * x;
+      } else {
+        acc = integer ? double(int64_t(uint64_t(int64_t(acc)) + uint64_t(int64_t(x)))) : acc + x;
+      }
+      acc = roundTo(acc, elementType);
+    }
+    if (first)
+      return fail("a reduction along an empty axis");
+    out.elements[size_t(linear)] = roundTo(acc, elementType);
+  }
+  return success();
+}
+
 LogicalResult Evaluator::evaluate(Operation *op) {
   StringRef name = op->getName().getStringRef();
   std::vector<const TensorValue *> inputs;
@@ -470,6 +540,14 @@ LogicalResult Evaluator::evaluate(Operation *op) {
         index[size_t(axis)] -= in->shape[size_t(axis)];
       }
     }
+  } else if (name.starts_with("tosa.reduce_")) {
+    if (failed(evaluateReduce(op, *inputs[0], out)))
+      return failure();
+  } else if (name == "tosa.reciprocal") {
+    Type elementType = elementTypeOf(result);
+    out.shape = inputs[0]->shape;
+    for (double x : inputs[0]->elements)
+      out.elements.push_back(roundTo(1.0 / x, elementType));
   } else if (name == "tosa.max_pool2d" || name == "tosa.avg_pool2d") {
     if (failed(evaluatePool(op, *inputs[0], name == "tosa.max_pool2d", out)))
       return failure();

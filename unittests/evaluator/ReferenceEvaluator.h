@@ -13,8 +13,11 @@
 // Operations: tosa.const, tosa.const_shape, tosa.identity, tosa.cast,
 // tosa.clamp, tosa.select, tosa.add, tosa.sub, tosa.maximum, tosa.minimum,
 // tosa.reshape, tosa.reverse, tosa.transpose, tosa.slice, tosa.concat,
-// tosa.max_pool2d, tosa.avg_pool2d, and func.return. Anything else is an
-// error that names the operation.
+// tosa.max_pool2d, tosa.avg_pool2d, tosa.reduce_all, tosa.reduce_any,
+// tosa.reduce_max, tosa.reduce_min, tosa.reduce_product, tosa.reduce_sum,
+// tosa.reciprocal, and func.return. Anything else is an error that names
+// the operation. Operands of elementwise operations with a lower rank
+// broadcast as if 1s were prepended to their shapes.
 #ifndef KOVA_UNITTESTS_EVALUATOR_REFERENCEEVALUATOR_H
 #define KOVA_UNITTESTS_EVALUATOR_REFERENCEEVALUATOR_H
 

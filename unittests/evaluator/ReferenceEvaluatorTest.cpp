@@ -139,6 +139,71 @@ func.func @f(%a: tensor<1x1x3x1xi8>) -> tensor<1x1x1x1xi8> {
   EXPECT_EQ(r, (TensorValue{{1, 1, 1, 1}, {-1}})) << toString(r) << message;
 }
 
+TEST_F(ReferenceEvaluatorTest, Reductions) {
+  struct Case {
+    const char *op, *type;
+    std::vector<double> input;  // shape [2, 3], reduced along axis 1
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"reduce_sum", "i8", {100, 27, 1, -5, 5, 7}, {-128, 7}},  // 128 wraps to -128
+      {"reduce_product", "i16", {256, 256, 3, -2, 4, 5}, {0, -40}},
+      {"reduce_max", "i8", {-1, 1, -7, -3, -9, -4}, {1, -3}},
+      {"reduce_max", "ui8", {255, 1, 0, 7, 200, 3}, {255, 200}},
+      {"reduce_min", "ui8", {255, 1, 0, 7, 200, 3}, {0, 3}},
+      {"reduce_all", "i1", {1, 1, 1, 1, 0, 1}, {1, 0}},
+      {"reduce_any", "i1", {0, 0, 0, 0, 1, 0}, {0, 1}},
+      {"reduce_all", "i8", {-1, 0x3C, 0x7F, 1, 3, 5}, {0x3C, 1}},
+      {"reduce_any", "i8", {1, 2, 4, -128, 0, 1}, {7, -127}},
+      {"reduce_sum", "f32", {0.5, 0.25, 2, 1, -1, 8}, {2.75, 8}},
+      {"reduce_max", "f32", {1, NAN, 2, -1, -2, -3}, {NAN, -1}},
+  };
+  for (const Case &c : cases) {
+    std::string type = c.type;
+    std::string text = "func.func @f(%a: tensor<2x3x" + type + ">) -> tensor<2x1x" + type +
+                       "> {\n  %0 = tosa." + c.op + " %a {axis = 1 : i32} : (tensor<2x3x" + type +
+                       ">) -> tensor<2x1x" + type + ">\n  func.return %0 : tensor<2x1x" + type +
+                       ">\n}\n";
+    TensorValue r = run(text, {{{2, 3}, c.input}});
+    ASSERT_EQ(r.shape, (std::vector<int64_t>{2, 1})) << c.op << " " << c.type << ": " << message;
+    for (size_t i = 0; i < 2; ++i) {
+      if (std::isnan(c.expected[i]))
+        EXPECT_TRUE(std::isnan(r.elements[i])) << c.op << " " << c.type;
+      else
+        EXPECT_EQ(r.elements[i], c.expected[i]) << c.op << " " << c.type << ": " << toString(r);
+    }
+  }
+}
+
+TEST_F(ReferenceEvaluatorTest, ReciprocalRoundsToItsFormat) {
+  TensorValue r = run(R"(
+func.func @f(%a: tensor<4xf32>) -> tensor<4xf32> {
+  %0 = tosa.reciprocal %a : (tensor<4xf32>) -> tensor<4xf32>
+  func.return %0 : tensor<4xf32>
+})",
+                      {{{4}, {2, 3, -0.0, -8}}});
+  EXPECT_EQ(r, (TensorValue{{4}, {0.5, double(1.0f / 3.0f), -INFINITY, -0.125}})) << toString(r);
+  r = run(R"(
+func.func @f(%a: tensor<1xf16>) -> tensor<1xf16> {
+  %0 = tosa.reciprocal %a : (tensor<1xf16>) -> tensor<1xf16>
+  func.return %0 : tensor<1xf16>
+})",
+          {{{1}, {3}}});
+  // The f16 value nearest 1/3: 0x3555 = 1365 / 4096.
+  EXPECT_EQ(r, (TensorValue{{1}, {1365.0 / 4096.0}})) << toString(r);
+}
+
+TEST_F(ReferenceEvaluatorTest, LowerRanksBroadcastFromTheRight) {
+  TensorValue r = run(R"(
+func.func @f(%a: tensor<2x3xf32>, %b: tensor<3xf32>, %c: tensor<f32>) -> tensor<2x3xf32> {
+  %0 = tosa.sub %a, %b : (tensor<2x3xf32>, tensor<3xf32>) -> tensor<2x3xf32>
+  %1 = tosa.add %0, %c : (tensor<2x3xf32>, tensor<f32>) -> tensor<2x3xf32>
+  func.return %1 : tensor<2x3xf32>
+})",
+                      {{{2, 3}, {1, 2, 3, 4, 5, 6}}, {{3}, {1, 1, 2}}, {{}, {10}}});
+  EXPECT_EQ(r, (TensorValue{{2, 3}, {10, 11, 11, 13, 14, 14}})) << toString(r) << message;
+}
+
 TEST_F(ReferenceEvaluatorTest, NamesWhatItCannotRun) {
   TensorValue r = run(R"(
 func.func @f(%a: tensor<2xf32>) -> tensor<2xf32> {
