@@ -10,7 +10,7 @@
 #include "kova/Dialect/Func/FuncOps.h"
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/BuiltinOps.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
 #include "kova/Pass/PassManager.h"
 #include "ruda/raw_ostream.h"

@@ -5,7 +5,7 @@
 #define TOSA_TRANSFORMS_REWRITEPATTERNS_H
 
 #include "kova/IR/DenseElementsAttr.h"
-#include "kova/Support/Export.h"
+#include "kova/IR/Export.h"
 #include "ruda/ArrayRef.h"
 
 #include <cstdint>

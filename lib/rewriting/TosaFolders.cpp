@@ -7,7 +7,7 @@
 #include "kova/IR/DenseElementsAttr.h"
 #include "kova/IR/IndexingUtils.h"
 #include "kova/IR/Matchers.h"
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "tosa-transforms/PassesBase.h"
 
 #include "kova/Dialect/Tosa/TosaUtils.h"
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 #include "kova/Rewrite/FrozenRewritePatternSet.h"
 #include "kova/Transforms/GreedyPatternRewriteDriver.h"
 

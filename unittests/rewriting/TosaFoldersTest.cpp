@@ -7,7 +7,7 @@
 
 #include "tosa-transforms/RewritePatterns.h"
 
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 
 #include <cmath>
 #include <cstring>
