@@ -24,6 +24,7 @@
 #include "tosa-transforms/Passes.h"
 
 #include "kova/Dialect/Func/FuncOps.h"
+#include "kova/Dialect/Tensor/TensorOps.h"
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/Dialect.h"
