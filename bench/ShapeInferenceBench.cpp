@@ -3,11 +3,20 @@
 // shapes inferred as the shape-inference pass asks for them (operands,
 // discardable attributes, properties, regions), against verifying the same
 // module. Goal: inference at most 6 times the cost of verification.
-// bench-requires: KovaIR KovaTosaDialect
+//
+// The pass "tosa-infer-shapes" over the same module written with its
+// intermediate result types unranked, which it refines back to the static
+// ones (every result once, the returned value through one cast), against
+// that inference. Goal: at most 3 times its cost per operation.
+// bench-requires: KovaIR KovaTosaDialect KovaTosaTransforms
 
 #include "BenchModules.h"
 
+#include "tosa-transforms/Passes.h"
+
+#include "kova/Dialect/Func/FuncOps.h"
 #include "kova/Dialect/Tosa/TosaOps.h"
+#include "kova/Pass/PassManager.h"
 
 using namespace kova;
 
@@ -59,6 +68,31 @@ void BM_InferShapes(benchmark::State &state) {
 }
 BENCHMARK(BM_InferShapes)->Unit(benchmark::kMillisecond);
 
+// Each iteration refines a fresh copy of the unranked module, copied and
+// destroyed outside the timing.
+void BM_InferShapesPass(benchmark::State &state) {
+  bench::ParsedModel &model =
+      bench::parsedModel("--kind resnet --ops 100000 --unranked-intermediates");
+  PassManager pm(model.context.get());
+  pm.enableVerifier(false);
+  pm.setThreadCount(1);
+  pm.addNestedPass<func::FuncOp>(tosa::createTosaInferShapesPass());
+  for (auto _ : state) {
+    state.PauseTiming();
+    Operation *copy = model.root()->clone();
+    state.ResumeTiming();
+    if (failed(pm.run(copy))) {
+      state.SkipWithError("tosa-infer-shapes failed on the generated module");
+      break;
+    }
+    state.PauseTiming();
+    copy->erase();
+    state.ResumeTiming();
+  }
+  bench::setPerOpCounters(state, model.numOps);
+}
+BENCHMARK(BM_InferShapesPass)->Unit(benchmark::kMillisecond);
+
 void BM_Verify(benchmark::State &state) {
   bench::ParsedModel &model = bench::resnet();
   bench::runVerify(state, model.root());
@@ -70,5 +104,8 @@ BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   return bench::runBenchmarks(
-      argc, argv, {{"shape inference over verify (goal: at most 6)", "BM_InferShapes", "BM_Verify"}});
+      argc, argv,
+      {{"shape inference over verify (goal: at most 6)", "BM_InferShapes", "BM_Verify"},
+       {"tosa-infer-shapes over shape inference (goal: at most 3)", "BM_InferShapesPass",
+        "BM_InferShapes"}});
 }

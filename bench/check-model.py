@@ -5,8 +5,9 @@ operations' shape rules, and the operation counts are exact.
 
 Run without arguments it generates a set of small modules and checks each
 (the CTest smoke test); with `--kova-opt PATH` it also has the driver parse,
-verify and print each one, which must give back the same text; with a file
-argument it checks that file.
+verify and print each one, which must give back the same text, and infer the
+shapes of each module written with unranked intermediates, which must give
+back the static module; with a file argument it checks that file.
 """
 
 import importlib.util
@@ -117,8 +118,10 @@ def check_op(name, operands, attrs, types, result, shapes):
     raise AssertionError("unexpected operation " + name)
 
 
-def check_text(text):
-    """Returns the number of operations in function bodies, per function."""
+def check_text(text, unranked_intermediates=False):
+    """Returns the number of operations in function bodies, per function. With
+    unranked intermediates, every result that is not a constant must be
+    tensor<*xf32> and only the constants' shapes are checked."""
     lines = text.split("\n")
     assert lines[0] == "module {" and lines[-2] == "}" and lines[-1] == ""
     counts = []
@@ -148,7 +151,11 @@ def check_text(text):
             assert len(types) == len(operands), "operand and type counts differ"
             for o, t in zip(operands, types):
                 assert values.get(o) == t, "use of %s as %s, defined as %s" % (o, t, values.get(o))
-            got = check_op(name, operands, om.group(2), types, result_type, shapes)
+            if unranked_intermediates and name not in ("tosa.const", "tosa.const_shape"):
+                assert result_type == "tensor<*xf32>", "ranked intermediate " + result
+                got = None
+            else:
+                got = check_op(name, operands, om.group(2), types, result_type, shapes)
             if got is not None:
                 shapes[result] = got
             values[result] = result_type
@@ -164,6 +171,15 @@ def round_trip(kova_opt, text, what):
     run = subprocess.run([kova_opt, "-"], input=text, capture_output=True, text=True)
     assert run.returncode == 0, "%s: kova-opt failed: %s" % (what, run.stderr[:2000])
     assert run.stdout == text, "%s: kova-opt printed different text" % what
+
+
+def infer_round_trip(kova_opt, unranked, ranked, what):
+    """Shape inference, through the function boundaries, gives back the static
+    module exactly."""
+    run = subprocess.run([kova_opt, "-", "--tosa-infer-shapes=convert-function-boundaries"],
+                         input=unranked, capture_output=True, text=True)
+    assert run.returncode == 0, "%s: kova-opt failed: %s" % (what, run.stderr[:2000])
+    assert run.stdout == ranked, "%s: inferred module differs from the static one" % what
 
 
 def main(argv):
@@ -186,8 +202,12 @@ def main(argv):
         expected = [ops // funcs + (1 if i < ops % funcs else 0) for i in range(funcs)]
         assert counts == expected, "%s %d/%d: counts %s" % (kind, ops, funcs, counts)
         assert text == gen.generate(kind, ops, funcs), "output not deterministic"
+        unranked = gen.generate(kind, ops, funcs, unranked_intermediates=True)
+        assert check_text(unranked, unranked_intermediates=True) == expected
         if kova_opt:
             round_trip(kova_opt, text, "%s %d/%d" % (kind, ops, funcs))
+            round_trip(kova_opt, unranked, "%s %d/%d unranked" % (kind, ops, funcs))
+            infer_round_trip(kova_opt, unranked, text, "%s %d/%d unranked" % (kind, ops, funcs))
     # Every tenth block has the pool, reshape and transpose: 9 plain blocks of 13
     # and one of 17 make 134 operations, plus the return.
     text = gen.generate("resnet", 135, 1)

@@ -17,6 +17,10 @@ Kinds:
 
 N counts every operation inside the function bodies, constants and the
 func.return included (not the module and func.func operations themselves).
+With --unranked-intermediates (resnet, eltwise) every result that is not a
+constant is written tensor<*xf32>, and so is the function's result when it
+returns one, as a model whose shapes are still to be inferred; shape
+inference gives back the static types.
 With K functions the N operations are split evenly, the first N % K functions
 taking one more. The remainder of a function that no whole block fits is
 filled with clamps, so the count is exact. Weights are splat constants, so a
@@ -46,28 +50,49 @@ BLOCK_OPS = 13
 POOL_EXTRA_OPS = 4
 
 
-class FunctionWriter:
-    """Emits the body of one function, numbering values %0, %1, ... in order."""
+def unranked(type_):
+    """The unranked tensor type of `type_`'s element type."""
+    return "tensor<*x" + type_[type_.rindex("x") + 1:]
 
-    def __init__(self, out):
+
+class FunctionWriter:
+    """Emits the body of one function, numbering values %0, %1, ... in order,
+    and remembers the type written for each value."""
+
+    def __init__(self, out, args, unranked_intermediates=False):
         self.out = out
         self.next_value = 0
         self.ops = 0
+        self.types = dict(args)
+        self.unranked_intermediates = unranked_intermediates
+        self.returned = None
 
-    def op(self, text):
+    def ty(self, value):
+        return self.types[value]
+
+    def signature(self, operands):
+        return "(" + ", ".join(self.ty(v) for v in operands) + ")"
+
+    def op(self, text, result_type, constant=False):
+        """Writes `%N = text -> type`; the type is unranked for a computed
+        value when intermediates are unranked."""
+        if self.unranked_intermediates and not constant:
+            result_type = unranked(result_type)
         name = "%" + str(self.next_value)
         self.next_value += 1
         self.ops += 1
-        self.out.append("    " + name + " = " + text + "\n")
+        self.types[name] = result_type
+        self.out.append("    " + name + " = " + text + " -> " + result_type + "\n")
         return name
 
     def const(self, value, type_):
-        return self.op("tosa.const {values = dense<" + value + "> : " + type_ +
-                       "} : () -> " + type_)
+        return self.op("tosa.const {values = dense<" + value + "> : " + type_ + "} : ()", type_,
+                       constant=True)
 
-    def ret(self, value, type_):
+    def ret(self, value):
         self.ops += 1
-        self.out.append("    func.return " + value + " : " + type_ + "\n")
+        self.returned = value
+        self.out.append("    func.return " + value + " : " + self.ty(value) + "\n")
 
 
 def conv(w, x):
@@ -75,32 +100,30 @@ def conv(w, x):
     bias = w.const("0.0", BIAS_TYPE)
     input_zp = w.const("0.0", ZP_TYPE)
     weight_zp = w.const("0.0", ZP_TYPE)
-    return w.op("tosa.conv2d " + ", ".join([x, weight, bias, input_zp, weight_zp]) +
-                " " + CONV_ATTRS + " : (" +
-                ", ".join([RESNET_TYPE, WEIGHT_TYPE, BIAS_TYPE, ZP_TYPE, ZP_TYPE]) +
-                ") -> " + RESNET_TYPE)
+    operands = [x, weight, bias, input_zp, weight_zp]
+    return w.op("tosa.conv2d " + ", ".join(operands) + " " + CONV_ATTRS + " : " +
+                w.signature(operands), RESNET_TYPE)
 
 
 def clamp(w, x, type_):
-    return w.op("tosa.clamp " + x + " " + CLAMP_ATTRS + " : (" + type_ + ") -> " + type_)
+    return w.op("tosa.clamp " + x + " " + CLAMP_ATTRS + " : " + w.signature([x]), type_)
 
 
 def resnet_block(w, x, with_pool):
     y = conv(w, x)
     y = clamp(w, y, RESNET_TYPE)
     y = conv(w, y)
-    y = w.op("tosa.add " + y + ", " + x + " : (" + RESNET_TYPE + ", " + RESNET_TYPE +
-             ") -> " + RESNET_TYPE)
+    y = w.op("tosa.add " + y + ", " + x + " : " + w.signature([y, x]), RESNET_TYPE)
     y = clamp(w, y, RESNET_TYPE)
     if with_pool:
-        y = w.op("tosa.max_pool2d " + y + " " + POOL_ATTRS + " : (" + RESNET_TYPE +
-                 ") -> " + RESNET_TYPE)
+        y = w.op("tosa.max_pool2d " + y + " " + POOL_ATTRS + " : " + w.signature([y]),
+                 RESNET_TYPE)
         shape = w.op("tosa.const_shape {values = dense<[1, 64, 56, 56]> : "
-                     "tensor<4xindex>} : () -> !tosa.shape<4>")
-        y = w.op("tosa.reshape " + y + ", " + shape + " : (" + RESNET_TYPE +
-                 ", !tosa.shape<4>) -> " + RESNET_NCHW_TYPE)
-        y = w.op("tosa.transpose " + y + " {perms = array<i32: 0, 2, 3, 1>} : (" +
-                 RESNET_NCHW_TYPE + ") -> " + RESNET_TYPE)
+                     "tensor<4xindex>} : ()", "!tosa.shape<4>", constant=True)
+        y = w.op("tosa.reshape " + y + ", " + shape + " : " + w.signature([y, shape]),
+                 RESNET_NCHW_TYPE)
+        y = w.op("tosa.transpose " + y + " {perms = array<i32: 0, 2, 3, 1>} : " +
+                 w.signature([y]), RESNET_TYPE)
     return y
 
 
@@ -117,7 +140,7 @@ def resnet_body(w, budget):
         block += 1
     while w.ops + 1 < budget:
         x = clamp(w, x, RESNET_TYPE)
-    w.ret(x, RESNET_TYPE)
+    w.ret(x)
 
 
 def eltwise_body(w, budget):
@@ -125,44 +148,46 @@ def eltwise_body(w, budget):
     if budget >= 2:
         shift = w.const("0", SHIFT_TYPE)
     step = 0
-    binary = "(" + ELTWISE_TYPE + ", " + ELTWISE_TYPE + ") -> " + ELTWISE_TYPE
     while w.ops + 1 < budget:
         kind = step % 4
         if kind == 0:
-            x = w.op("tosa.add " + x + ", %arg1 : " + binary)
+            x = w.op("tosa.add " + x + ", %arg1 : " + w.signature([x, "%arg1"]), ELTWISE_TYPE)
         elif kind == 1:
-            x = w.op("tosa.mul " + x + ", %arg1, " + shift + " : (" + ELTWISE_TYPE +
-                     ", " + ELTWISE_TYPE + ", " + SHIFT_TYPE + ") -> " + ELTWISE_TYPE)
+            x = w.op("tosa.mul " + x + ", %arg1, " + shift + " : " +
+                     w.signature([x, "%arg1", shift]), ELTWISE_TYPE)
         elif kind == 2:
             x = clamp(w, x, ELTWISE_TYPE)
         else:
-            x = w.op("tosa.tanh " + x + " : (" + ELTWISE_TYPE + ") -> " + ELTWISE_TYPE)
+            x = w.op("tosa.tanh " + x + " : " + w.signature([x]), ELTWISE_TYPE)
         step += 1
-    w.ret(x, ELTWISE_TYPE)
+    w.ret(x)
 
 
-def write_functions(out, kind, ops, funcs):
+def write_functions(out, kind, ops, funcs, unranked_intermediates=False):
     if funcs < 1:
         raise ValueError("--funcs must be at least 1")
     if ops < funcs:
         raise ValueError("--ops must be at least --funcs (each function needs its "
                          "func.return)")
     if kind == "resnet":
-        args = "%arg0: " + RESNET_TYPE
-        result = RESNET_TYPE
+        args = [("%arg0", RESNET_TYPE)]
         body = resnet_body
     else:
-        args = "%arg0: " + ELTWISE_TYPE + ", %arg1: " + ELTWISE_TYPE
-        result = ELTWISE_TYPE
+        args = [("%arg0", ELTWISE_TYPE), ("%arg1", ELTWISE_TYPE)]
         body = eltwise_body
     out.append("module {\n")
     for i in range(funcs):
         budget = ops // funcs + (1 if i < ops % funcs else 0)
         name = "main" if funcs == 1 else "f" + str(i)
-        out.append("  func.func @" + name + "(" + args + ") -> " + result + " {\n")
-        w = FunctionWriter(out)
+        header = len(out)
+        out.append(None)
+        w = FunctionWriter(out, args, unranked_intermediates)
         body(w, budget)
         assert w.ops == budget
+        # The function returns what its body computed last (an argument when
+        # there is no room for a block).
+        out[header] = ("  func.func @" + name + "(" + ", ".join(a + ": " + t for a, t in args) +
+                       ") -> " + w.ty(w.returned) + " {\n")
         out.append("  }\n")
     out.append("}\n")
 
@@ -189,13 +214,13 @@ def write_dense_hex(out, mib):
     out.append("}\n")
 
 
-def generate(kind, ops=0, funcs=1, mib=0):
+def generate(kind, ops=0, funcs=1, mib=0, unranked_intermediates=False):
     """Returns the module text."""
     out = []
     if kind == "dense-hex":
         write_dense_hex(out, mib)
     elif kind in ("resnet", "eltwise"):
-        write_functions(out, kind, ops, funcs)
+        write_functions(out, kind, ops, funcs, unranked_intermediates)
     else:
         raise ValueError("unknown kind '" + kind + "'")
     return "".join(out)
@@ -209,6 +234,8 @@ def main(argv):
     parser.add_argument("--funcs", type=int, default=1,
                         help="number of functions sharing the operations")
     parser.add_argument("--mib", type=int, default=0, help="constant size in MiB (dense-hex)")
+    parser.add_argument("--unranked-intermediates", action="store_true",
+                        help="write computed result types unranked (resnet, eltwise)")
     parser.add_argument("-o", "--output", default="-", help="output file, '-' for stdout")
     args = parser.parse_args(argv)
     if args.kind != "dense-hex" and args.ops <= 0:
@@ -216,7 +243,7 @@ def main(argv):
     if args.kind == "dense-hex" and args.mib <= 0:
         parser.error("--mib M is required for --kind dense-hex")
     try:
-        text = generate(args.kind, args.ops, args.funcs, args.mib)
+        text = generate(args.kind, args.ops, args.funcs, args.mib, args.unranked_intermediates)
     except ValueError as e:
         parser.error(str(e))
     if args.output == "-":

@@ -105,6 +105,11 @@ bool canRefineArgument(Value argument, Type type) {
   return tensor::CastOp::areCastCompatible(argument.getType(), type);
 }
 
+bool hasEncoding(TensorType type) {
+  auto ranked = ruda::dyn_cast<RankedTensorType>(Type(type));
+  return ranked && ranked.getEncoding();
+}
+
 /// The knowledge of a result whose type `type` is a tensor, inferred as
 /// `components`: its element type is the type's, whatever the inference says.
 ValueKnowledge inferredKnowledge(TensorType type, const ShapedTypeComponents &components) {
@@ -180,9 +185,13 @@ void TosaInferShapes::refineResults(Operation *op, TypeModificationState &state,
     auto type = ruda::dyn_cast<TensorType>(result.getType());
     if (!type)
       continue;
-    ValueKnowledge known = ValueKnowledge::join(ValueKnowledge::getKnowledgeFromType(type),
-                                                inferredKnowledge(type, components[i]));
+    ValueKnowledge current = ValueKnowledge::getKnowledgeFromType(type);
+    ValueKnowledge known = ValueKnowledge::join(current, inferredKnowledge(type, components[i]));
     if (known.invalid)
+      continue;
+    // Nothing learned about a type without encoding: rebuilding it would
+    // give the same type.
+    if (known.ranked == current.ranked && known.dims == current.dims && !hasEncoding(type))
       continue;
     state.updateType(result, known.toTensorType());
   }
