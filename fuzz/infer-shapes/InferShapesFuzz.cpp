@@ -14,7 +14,7 @@
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/Dialect.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
 #include "kova/Pass/PassManager.h"
 #include "ruda/raw_ostream.h"

@@ -24,7 +24,7 @@
 #include "kova/IR/BuiltinTypes.h"
 #include "kova/IR/ImplicitLocOpBuilder.h"
 #include "kova/Interfaces/InferTypeOpInterface.h"
-#include "kova/Support/Export.h"
+#include "kova/IR/Export.h"
 #include "ruda/SmallVector.h"
 
 #include <cstdint>

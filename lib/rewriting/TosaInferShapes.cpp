@@ -11,7 +11,7 @@
 #include "tosa-transforms/TosaShapeKnowledge.h"
 
 #include "kova/IR/FunctionInterfaces.h"
-#include "kova/IR/PatternMatch.h"
+#include "kova/Rewrite/PatternMatch.h"
 #include "kova/IR/SideEffectInterfaces.h"
 #include "kova/IR/Verifier.h"
 #include "kova/Transforms/FoldUtils.h"

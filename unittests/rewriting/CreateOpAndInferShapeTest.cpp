@@ -13,7 +13,7 @@
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/Diagnostics.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "ruda/raw_ostream.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "RewritingTestSupport.h"
 
 #include "kova/Dialect/Tosa/TosaOps.h"
-#include "kova/IR/Parser.h"
+#include "kova/Parser/Parser.h"
 #include "ruda/raw_ostream.h"
 
 #include <gtest/gtest.h>
