@@ -72,11 +72,13 @@ bool isRefinableUser(Operation *user) {
 }
 
 void TypeModificationState::commitWithCasts() {
-  // A value recorded again keeps the cast of its first record.
-  ruda::DenseSet<Value> committed(unsigned(oldTypes.size()));
+  // A value recorded again keeps the cast of its first record. Within one
+  // state every operation is refined once, so only region arguments (which a
+  // tosa.cond_if may refine twice) can repeat, and only they are remembered.
+  ruda::DenseSet<Value> committedArguments;
   ruda::SmallVector<OpOperand *, 8> uses;
   for (auto [value, oldType] : oldTypes) {
-    if (!committed.insert(value).second)
+    if (ruda::isa<BlockArgument>(value) && !committedArguments.insert(value).second)
       continue;
     uses.clear();
     for (OpOperand &use : value.getUses())
