@@ -6,6 +6,7 @@
 // operation. This file holds the run and the order of the checks; the checks
 // themselves live in TosaValidation*.cpp by family.
 #include "TosaValidation.h"
+#include "TosaValidationTesting.h"
 
 #include "kova/IR/Visitors.h"
 
@@ -17,6 +18,10 @@ using ruda::success;
 
 TosaValidation::TosaValidation() {
   appendConstantOperandCheckers(constantOperandCheckers, constantOperandCheckerClasses);
+}
+
+TosaValidation::TosaValidation(const TargetEnv &target) : TosaValidation() {
+  fixedTargetEnvironment = target;
 }
 
 //===----------------------------------------------------------------------===//
@@ -32,7 +37,9 @@ void TosaValidation::runOnOperation() {
 
   // The environment's own diagnostics come from the dialect.
   ruda::FailureOr<TargetEnv> environment =
-      TargetEnv::createTargetEnvFromAttr(lookupTargetEnvOrDefault(module), module.getLoc());
+      fixedTargetEnvironment
+          ? *fixedTargetEnvironment
+          : TargetEnv::createTargetEnvFromAttr(lookupTargetEnvOrDefault(module), module.getLoc());
   if (failed(environment)) {
     markPassFailed();
     return;
@@ -41,6 +48,7 @@ void TosaValidation::runOnOperation() {
   declaredVariables.clear();
   compliancePassed.clear();
   legalValueTypes.clear();
+  levelFitTypes.clear();
 
   if (failed(checkFunctionSignatures(module))) {
     markPassFailed();
@@ -162,12 +170,8 @@ void CompliancePassCache::clear() {
 // Checks that other files will hold
 //===----------------------------------------------------------------------===//
 
-// The level checks and the error-if checks are not written yet: until they
-// are, every operation passes them.
-
-LogicalResult TosaValidation::applyLevelCheck(Operation *op) {
-  return success();
-}
+// The error-if checks are not written yet: until they are, every operation
+// passes them.
 
 LogicalResult TosaValidation::applyErrorIfCheck(Operation *op) {
   return success();
@@ -187,6 +191,21 @@ std::unique_ptr<Pass> kova::tosa::createTosaValidation(TosaValidationOptions opt
 
 std::unique_ptr<Pass> kova::tosa::impl::createTosaValidation(TosaValidationOptions options) {
   auto pass = std::make_unique<TosaValidation>();
+  assignOptions(*pass, options);
+  return pass;
+}
+
+std::unique_ptr<Pass> kova::tosa::detail::createTosaValidationForTarget(
+    TosaValidationOptions options, const TargetEnv &target) {
+  const TosaLevel &level = target.getLevel();
+  for (int32_t limit : {level.MAX_RANK, level.MAX_KERNEL, level.MAX_STRIDE, level.MAX_SCALE,
+                        level.MAX_LOG2_SIZE, level.MAX_NESTING, level.MAX_TENSOR_LIST_SIZE,
+                        level.MAX_SHAPE_LEN})
+    if (limit < 0)
+      return nullptr;
+  if (level.MAX_RANK < 1 || level.MAX_LOG2_SIZE > 63)
+    return nullptr;
+  auto pass = std::make_unique<TosaValidation>(target);
   assignOptions(*pass, options);
   return pass;
 }

@@ -3,13 +3,15 @@
 // configures it. This header is internal to the library: the pass's checks
 // are spread over several files by family (the walk and the check order;
 // element types, rounding modes and variables; compile-time-constant
-// operands), which share the class declared here. Users create the pass
+// operands; level limits), which share the class declared here. Users create the pass
 // through createTosaValidation (Passes.h).
 #ifndef TOSA_TRANSFORMS_LIB_VALIDATION_TOSAVALIDATION_H
 #define TOSA_TRANSFORMS_LIB_VALIDATION_TOSAVALIDATION_H
 
 #include "tosa-transforms/PassesBase.h"
 #include "tosa-transforms/TosaProfileCompliance.h"
+
+#include "WideInteger.h"
 
 #include "kova/Dialect/Tosa/TargetEnv.h"
 #include "kova/Dialect/Tosa/TosaOps.h"
@@ -21,6 +23,8 @@
 #include "ruda/SmallVector.h"
 
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 namespace kova::tosa {
 
@@ -72,6 +76,11 @@ private:
   ruda::SmallVector<const void *, 16> key;
 };
 
+/// The adaptive pools, whose kernel, stride and pad are shape operands.
+template <typename Op>
+inline constexpr bool IsSupportedAdaptivePoolOp =
+    std::is_same_v<Op, AvgPool2dAdaptiveOp> || std::is_same_v<Op, MaxPool2dAdaptiveOp>;
+
 class TosaValidation : public impl::TosaValidationBase<TosaValidation> {
 public:
   /// Builds the compliance tables and the list of constant-operand checkers.
@@ -79,6 +88,9 @@ public:
   /// Options declared afresh (the framework copies their values); every
   /// member copied.
   TosaValidation(const TosaValidation &other) = default;
+  /// A pass whose runs use `target` in place of the module's environment
+  /// (detail::createTosaValidationForTarget, for tests).
+  explicit TosaValidation(const TargetEnv &target);
 
   void runOnOperation() override;
 
@@ -108,6 +120,55 @@ private:
   ruda::LogicalResult declareVariable(VariableOp op);
   ruda::LogicalResult checkVariableUse(Operation *op);
 
+  // The level checks of TosaValidationLevels.cpp. The primitives: one value
+  // against one limit, and the rank, size, shape length and list length of
+  // one value.
+  ruda::LogicalResult levelCheck(Operation *op, int64_t value, int32_t limit,
+                                 ruda::StringRef description, ruda::StringRef limitName);
+  ruda::LogicalResult levelCheckExact(Operation *op, Int128 value, int32_t limit,
+                                      ruda::StringRef description, ruda::StringRef limitName);
+  ruda::LogicalResult levelCheckRank(Operation *op, Type type, ruda::StringRef description,
+                                     int32_t highestRank);
+  ruda::LogicalResult levelCheckSize(Operation *op, Type type, ruda::StringRef description);
+  ruda::LogicalResult levelCheckShapeLength(Operation *op, Type type);
+  ruda::LogicalResult levelCheckListSize(Operation *op, int64_t length, ruda::StringRef name);
+  /// Why a type fails the size check, or that it passes.
+  enum class SizeVerdict { fits, unranked, dynamic, tooLarge };
+  SizeVerdict judgeSize(Type type) const;
+
+  // The checks by operation class, on operands and results.
+  template <typename Op>
+  ruda::LogicalResult levelCheckRanks(Op op);
+  template <typename Op>
+  ruda::LogicalResult levelCheckSizes(Op op);
+  template <typename Op>
+  ruda::LogicalResult levelCheckShapeLengths(Op op);
+  /// The checks one row of the class table gives `Op`, rank before size.
+  template <typename Op, bool ranks, bool sizes, bool shapeLengths>
+  ruda::LogicalResult levelCheckClass(Operation *op);
+  /// Whether every operand and result type is one that passed the rank
+  /// check against MAX_RANK and the size check earlier in this run.
+  bool levelTypesKnownToFit(Operation *op) const;
+  void rememberLevelTypes(Operation *op);
+
+  // The operation-specific checks.
+  template <typename Op>
+  ruda::LogicalResult levelCheckPool(Operation *op);
+  template <typename Op>
+    requires IsSupportedAdaptivePoolOp<Op>
+  ruda::LogicalResult levelCheckAdaptivePool(Operation *op);
+  template <typename Op>
+  ruda::LogicalResult levelCheckConv(Operation *op);
+  template <typename Op>
+  ruda::LogicalResult levelCheckFFT(Operation *op);
+  ruda::LogicalResult levelCheckTransposeConv2d(Operation *op);
+  ruda::LogicalResult levelCheckResize(Operation *op);
+  ruda::LogicalResult levelCheckConv2DBlockScaled(Operation *op);
+  ruda::LogicalResult levelCheckListSize(Operation *op);
+  ruda::LogicalResult levelCheckMaxNesting(Operation *op);
+  /// The list lengths, then the nesting depth (cond_if, while_loop).
+  ruda::LogicalResult levelCheckListSizeAndNesting(Operation *op);
+
   ruda::SmallVector<ConstantOperandChecker> constantOperandCheckers;
   /// The variables declared so far in this run: symbol name to declared type.
   ruda::DenseMap<StringAttr, Type> declaredVariables;
@@ -123,6 +184,11 @@ private:
   /// Operand and result types of this run whose element type is legal
   /// without the unsigned allowance: most operations share a few types.
   ruda::DenseSet<Type> legalValueTypes;
+  /// Operand and result types of this run that passed the rank check
+  /// against MAX_RANK and the size check.
+  ruda::DenseSet<Type> levelFitTypes;
+  /// When set, the environment of every run in place of the module's.
+  std::optional<TargetEnv> fixedTargetEnvironment;
 };
 
 }  // namespace kova::tosa
