@@ -1,6 +1,6 @@
 // The validation pass's costs: a run of tosa-validate, outside and in strict
 // mode, over the 100,000-operation ResNet-like module, as a multiple of a
-// bare walk over the same module (goal: at most 20, further goal 5); and
+// bare walk over the same module (goal: at most 8); and
 // making a validation pass object and cloning one, which build and copy the
 // compliance tables (goal: each under 1 ms).
 // bench-requires: KovaIR KovaTosaDialect KovaTosaTransforms
@@ -72,7 +72,6 @@ BENCHMARK(BM_CloneValidationPass)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
   return bench::runBenchmarks(
       argc, argv,
-      {{"validate over bare walk (goal: at most 20, further 5)", "BM_Validate", "BM_BareWalk"},
-       {"strict validate over bare walk (goal: at most 20, further 5)", "BM_ValidateStrict",
-        "BM_BareWalk"}});
+      {{"validate over bare walk (goal: at most 8)", "BM_Validate", "BM_BareWalk"},
+       {"strict validate over bare walk (goal: at most 8)", "BM_ValidateStrict", "BM_BareWalk"}});
 }

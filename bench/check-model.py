@@ -196,7 +196,10 @@ def main(argv):
     # (kind, ops, funcs): expected per-function counts follow from the even split.
     for kind, ops, funcs in [("resnet", 1, 1), ("resnet", 13, 1), ("resnet", 14, 1),
                              ("resnet", 200, 1), ("resnet", 1000, 7), ("resnet", 64, 64),
-                             ("eltwise", 1, 1), ("eltwise", 2, 1), ("eltwise", 101, 3)]:
+                             ("eltwise", 1, 1), ("eltwise", 2, 1), ("eltwise", 101, 3),
+                             ("distinct-eltwise", 1, 1), ("distinct-eltwise", 2, 1),
+                             ("distinct-eltwise", 101, 3), ("distinct-clamps", 1, 1),
+                             ("distinct-clamps", 101, 3)]:
         text = gen.generate(kind, ops, funcs)
         counts = check_text(text)
         expected = [ops // funcs + (1 if i < ops % funcs else 0) for i in range(funcs)]
@@ -215,6 +218,13 @@ def main(argv):
     assert text.count("tosa.clamp") == 20
     text = gen.generate("eltwise", 10, 1)
     assert [text.count("tosa." + n + " ") for n in ("add", "mul", "clamp", "tanh")] == [2, 2, 2, 2]
+    text = gen.generate("distinct-eltwise", 11, 1)
+    assert [text.count("tosa." + n + " ") for n in ("add", "mul", "clamp")] == [3, 3, 3]
+    # No two clamps of a module share their bounds, across functions too.
+    for kind in ("distinct-eltwise", "distinct-clamps"):
+        text = gen.generate(kind, 20000, 3)
+        bounds = re.findall(r"tosa\.clamp %\w+ (\{[^}]*\})", text)
+        assert len(bounds) == len(set(bounds)) > 6000, kind + ": clamps alike"
     text = gen.generate("dense-hex", mib=1)
     assert check_text(text) == [2]
     if kova_opt:

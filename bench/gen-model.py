@@ -12,12 +12,20 @@ Kinds:
   --kind eltwise --ops N [--funcs K]
       An elementwise chain add, mul, clamp, tanh over tensor<1x64x56x56xf32>;
       each function starts with the one shift constant that tosa.mul takes.
+  --kind distinct-eltwise --ops N [--funcs K]
+      An elementwise chain add, mul, clamp over tensor<1x64x56x56xf32>, each
+      clamp with bounds of its own (min -k, max k for the k-th clamp of the
+      module), so that no two clamps are alike; each function starts with the
+      shift constant of tosa.mul.
+  --kind distinct-clamps --ops N [--funcs K]
+      A chain of clamps over tensor<1x64x56x56xf32>, no two with the same
+      bounds.
   --kind dense-hex --mib M
       One tosa.const holding M MiB of f32 data written as a hex string.
 
 N counts every operation inside the function bodies, constants and the
 func.return included (not the module and func.func operations themselves).
-With --unranked-intermediates (resnet, eltwise) every result that is not a
+With --unranked-intermediates (every kind but dense-hex) every result that is not a
 constant is written tensor<*xf32>, and so is the function's result when it
 returns one, as a model whose shapes are still to be inferred; shape
 inference gives back the static types.
@@ -105,8 +113,13 @@ def conv(w, x):
                 w.signature(operands), RESNET_TYPE)
 
 
-def clamp(w, x, type_):
-    return w.op("tosa.clamp " + x + " " + CLAMP_ATTRS + " : " + w.signature([x]), type_)
+def clamp(w, x, type_, attrs=CLAMP_ATTRS):
+    return w.op("tosa.clamp " + x + " " + attrs + " : " + w.signature([x]), type_)
+
+
+def distinct_clamp_attrs(k):
+    """Bounds that differ from those of every other k: -k and k (as f32)."""
+    return "{max_val = %d.0 : f32, min_val = -%d.0 : f32}" % (k, k)
 
 
 def resnet_block(w, x, with_pool):
@@ -163,6 +176,31 @@ def eltwise_body(w, budget):
     w.ret(x)
 
 
+def distinct_eltwise_body(w, budget):
+    x = "%arg0"
+    if budget >= 2:
+        shift = w.const("0", SHIFT_TYPE)
+    step = 0
+    while w.ops + 1 < budget:
+        kind = step % 3
+        if kind == 0:
+            x = w.op("tosa.add " + x + ", %arg1 : " + w.signature([x, "%arg1"]), ELTWISE_TYPE)
+        elif kind == 1:
+            x = w.op("tosa.mul " + x + ", %arg1, " + shift + " : " +
+                     w.signature([x, "%arg1", shift]), ELTWISE_TYPE)
+        else:
+            x = clamp(w, x, ELTWISE_TYPE, distinct_clamp_attrs(w.distinct()))
+        step += 1
+    w.ret(x)
+
+
+def distinct_clamps_body(w, budget):
+    x = "%arg0"
+    while w.ops + 1 < budget:
+        x = clamp(w, x, ELTWISE_TYPE, distinct_clamp_attrs(w.distinct()))
+    w.ret(x)
+
+
 def write_functions(out, kind, ops, funcs, unranked_intermediates=False):
     if funcs < 1:
         raise ValueError("--funcs must be at least 1")
@@ -174,14 +212,23 @@ def write_functions(out, kind, ops, funcs, unranked_intermediates=False):
         body = resnet_body
     else:
         args = [("%arg0", ELTWISE_TYPE), ("%arg1", ELTWISE_TYPE)]
-        body = eltwise_body
+        body = {"eltwise": eltwise_body, "distinct-eltwise": distinct_eltwise_body,
+                "distinct-clamps": distinct_clamps_body}[kind]
     out.append("module {\n")
+    # Clamp bounds are numbered across functions, so no two clamps of the
+    # module are alike.
+    counter = [0]
+
+    def distinct():
+        counter[0] += 1
+        return counter[0]
     for i in range(funcs):
         budget = ops // funcs + (1 if i < ops % funcs else 0)
         name = "main" if funcs == 1 else "f" + str(i)
         header = len(out)
         out.append(None)
         w = FunctionWriter(out, args, unranked_intermediates)
+        w.distinct = distinct
         body(w, budget)
         assert w.ops == budget
         # The function returns what its body computed last (an argument when
@@ -219,7 +266,7 @@ def generate(kind, ops=0, funcs=1, mib=0, unranked_intermediates=False):
     out = []
     if kind == "dense-hex":
         write_dense_hex(out, mib)
-    elif kind in ("resnet", "eltwise"):
+    elif kind in ("resnet", "eltwise", "distinct-eltwise", "distinct-clamps"):
         write_functions(out, kind, ops, funcs, unranked_intermediates)
     else:
         raise ValueError("unknown kind '" + kind + "'")
@@ -228,14 +275,14 @@ def generate(kind, ops=0, funcs=1, mib=0, unranked_intermediates=False):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--kind", required=True, choices=["resnet", "eltwise", "dense-hex"])
+    parser.add_argument("--kind", required=True, choices=["resnet", "eltwise", "distinct-eltwise", "distinct-clamps", "dense-hex"])
     parser.add_argument("--ops", type=int, default=0,
-                        help="operations in all function bodies (resnet, eltwise)")
+                        help="operations in all function bodies (every kind but dense-hex)")
     parser.add_argument("--funcs", type=int, default=1,
                         help="number of functions sharing the operations")
     parser.add_argument("--mib", type=int, default=0, help="constant size in MiB (dense-hex)")
     parser.add_argument("--unranked-intermediates", action="store_true",
-                        help="write computed result types unranked (resnet, eltwise)")
+                        help="write computed result types unranked (every kind but dense-hex)")
     parser.add_argument("-o", "--output", default="-", help="output file, '-' for stdout")
     args = parser.parse_args(argv)
     if args.kind != "dense-hex" and args.ops <= 0:

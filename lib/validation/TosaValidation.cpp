@@ -49,6 +49,7 @@ void TosaValidation::runOnOperation() {
   compliancePassed.clear();
   legalValueTypes.clear();
   levelFitTypes.clear();
+  lastLevelFitType = Type();
 
   if (failed(checkFunctionSignatures(module))) {
     markPassFailed();

@@ -187,6 +187,9 @@ private:
   /// Operand and result types of this run that passed the rank check
   /// against MAX_RANK and the size check.
   ruda::DenseSet<Type> levelFitTypes;
+  /// The type last added to levelFitTypes: most values of a model share a
+  /// few types, so it answers most questions without hashing.
+  Type lastLevelFitType;
   /// When set, the environment of every run in place of the module's.
   std::optional<TargetEnv> fixedTargetEnvironment;
 };

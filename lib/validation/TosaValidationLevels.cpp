@@ -239,11 +239,17 @@ LogicalResult TosaValidation::levelCheckSizes<VariableOp>(VariableOp op) {
 }
 
 bool TosaValidation::levelTypesKnownToFit(Operation *op) const {
+  auto fits = [&](Value value) {
+    if (!value)
+      return false;
+    Type type = value.getType();
+    return type == lastLevelFitType || levelFitTypes.contains(type);
+  };
   for (Value operand : op->getOperands())
-    if (!operand || !levelFitTypes.contains(operand.getType()))
+    if (!fits(operand))
       return false;
   for (Value result : op->getResults())
-    if (!levelFitTypes.contains(result.getType()))
+    if (!fits(result))
       return false;
   return true;
 }
@@ -257,8 +263,10 @@ void TosaValidation::rememberLevelTypes(Operation *op) {
     auto shaped = ruda::dyn_cast<ShapedType>(type);
     if (shaped && (!shaped.hasRank() || shaped.getRank() > int64_t(maxRank)))
       return;
-    if (judgeSize(type) == SizeVerdict::fits)
-      levelFitTypes.insert(type);
+    if (judgeSize(type) != SizeVerdict::fits)
+      return;
+    levelFitTypes.insert(type);
+    lastLevelFitType = type;
   };
   for (Value operand : op->getOperands())
     remember(operand);
