@@ -13,6 +13,7 @@
 #include "ruda/ArrayRef.h"
 #include "ruda/LogicalResult.h"
 #include "ruda/SmallString.h"
+#include "ruda/DenseMap.h"
 #include "ruda/SmallVector.h"
 #include "ruda/StringRef.h"
 
@@ -105,6 +106,9 @@ public:
   using ComplianceMap = std::unordered_map<std::string, ruda::SmallVector<OpComplianceInfo<T>>>;
 
   TosaProfileCompliance();
+  /// A copy holds equal tables, and finds operations in its own.
+  TosaProfileCompliance(const TosaProfileCompliance &other);
+  TosaProfileCompliance &operator=(const TosaProfileCompliance &other);
 
   /// A copy of the profile table (T = Profile) or of the extension table
   /// (T = Extension).
@@ -151,9 +155,25 @@ private:
   template <typename T>
   ruda::SmallVector<OpComplianceInfo<T>> matchEntries(kova::Operation *op,
                                                       ruda::ArrayRef<OpComplianceInfo<T>> entries);
+  /// The entries that table T holds for the operation's name; null when the
+  /// table does not list it.
+  template <typename T>
+  const ruda::SmallVector<OpComplianceInfo<T>> *findEntries(kova::Operation *op) const;
+  /// Fills classEntries from the tables.
+  void indexClasses();
 
   ComplianceMap<kova::tosa::Profile> profileTable;
   ComplianceMap<kova::tosa::Extension> extensionTable;
+
+  /// The entries of each TOSA operation class in both tables (null where a
+  /// table does not list it), by the class's identity, so that a registered
+  /// operation is found without hashing its name. Points into this object's
+  /// own tables: every constructor and assignment builds it anew.
+  struct ClassEntries {
+    const ruda::SmallVector<OpComplianceInfo<kova::tosa::Profile>> *profiles = nullptr;
+    const ruda::SmallVector<OpComplianceInfo<kova::tosa::Extension>> *extensions = nullptr;
+  };
+  ruda::DenseMap<const void *, ClassEntries> classEntries;
 };
 
 #endif // TOSA_TRANSFORMS_TOSAPROFILECOMPLIANCE_H

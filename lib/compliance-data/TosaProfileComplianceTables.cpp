@@ -100,4 +100,5 @@ TosaProfileCompliance::TosaProfileCompliance() {
   TypeInfoTable types = getTypeInfoTable();
   buildTable<kova::tosa::Profile>(getProfileRows(), types, profileTable);
   buildTable<kova::tosa::Extension>(getExtensionRows(), types, extensionTable);
+  indexClasses();
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 using namespace kova;
 using namespace kova::tosa;
@@ -321,15 +322,59 @@ TosaProfileCompliance::findMatchedEntries(Operation *op,
   return matchEntries<T>(op, compInfo);
 }
 
+TosaProfileCompliance::TosaProfileCompliance(const TosaProfileCompliance &other)
+    : profileTable(other.profileTable), extensionTable(other.extensionTable) {
+  indexClasses();
+}
+
+TosaProfileCompliance &TosaProfileCompliance::operator=(const TosaProfileCompliance &other) {
+  if (this != &other) {
+    profileTable = other.profileTable;
+    extensionTable = other.extensionTable;
+    indexClasses();
+  }
+  return *this;
+}
+
+void TosaProfileCompliance::indexClasses() {
+  classEntries.clear();
+  auto add = [&](TypeID id, StringRef name) {
+    ClassEntries entries;
+    auto profiles = profileTable.find(std::string(name));
+    if (profiles != profileTable.end())
+      entries.profiles = &profiles->second;
+    auto extensions = extensionTable.find(std::string(name));
+    if (extensions != extensionTable.end())
+      entries.extensions = &extensions->second;
+    classEntries[id.getAsOpaquePointer()] = entries;
+  };
+#define TOSA_OP(Class, ...) add(TypeID::get<Class>(), Class::getOperationName());
+#include "kova/Dialect/Tosa/TosaOps.def"
+}
+
+template <typename T>
+const SmallVector<OpComplianceInfo<T>> *TosaProfileCompliance::findEntries(Operation *op) const {
+  // A registered TOSA class by its identity; any other name by its text.
+  auto indexed = classEntries.find(op->getName().getTypeID().getAsOpaquePointer());
+  if (indexed != classEntries.end()) {
+    if constexpr (std::is_same_v<T, Profile>)
+      return indexed->second.profiles;
+    else
+      return indexed->second.extensions;
+  }
+  const ComplianceMap<T> &table = getTable<T>();
+  auto it = table.find(std::string(op->getName().getStringRef()));
+  return it == table.end() ? nullptr : &it->second;
+}
+
 template <typename T>
 ruda::FailureOr<SmallVector<OpComplianceInfo<T>>>
 TosaProfileCompliance::getOperatorMatchedEntries(Operation *op) {
-  const ComplianceMap<T> &table = getTable<T>();
-  auto it = table.find(std::string(op->getName().getStringRef()));
-  if (it == table.end())
+  const SmallVector<OpComplianceInfo<T>> *entries = findEntries<T>(op);
+  if (!entries)
     return failure();
   // The entries are read in place: a lookup copies only what matched.
-  return matchEntries<T>(op, it->second);
+  return matchEntries<T>(op, *entries);
 }
 
 //===----------------------------------------------------------------------===//
@@ -384,10 +429,10 @@ TosaProfileCompliance::checkProfileOrExtension(Operation *op, const TargetEnv &e
   if (groups.empty())
     return success();
 
-  ruda::FailureOr<SmallVector<OpComplianceInfo<T>>> matched = getOperatorMatchedEntries<T>(op);
+  const SmallVector<OpComplianceInfo<T>> *listed = findEntries<T>(op);
 
   // Not listed: one member of a declared group must be enabled.
-  if (failed(matched)) {
+  if (!listed) {
     for (ruda::ArrayRef<T> group : groups)
       if (env.allowsAnyOf(group))
         return success();
@@ -405,21 +450,37 @@ TosaProfileCompliance::checkProfileOrExtension(Operation *op, const TargetEnv &e
     return failure();
   }
 
-  // Listed, but the combination is not: the combination check reports it.
-  if (matched->empty())
-    return success();
-
+  // The entries whose tuples equal the collected types, read in place: the
+  // first one that the target allows ends the check.
   TosaSpecificationVersion targetVersion = env.getSpecVersion();
-  for (const OpComplianceInfo<T> &entry : *matched) {
-    TosaSpecificationVersion required = getRequiredVersion(entry.signatures.front().second);
-    if (allowsModes(entry, env) && isVersionCompatible(required, targetVersion))
-      return success();
+  ProfileInfoDepot depot(op);
+  SmallVector<TypeInfo> present = depot.getTypeInfos();
+  struct Match {
+    const OpComplianceInfo<T> *entry;
+    SpecificationVersion version;
+  };
+  SmallVector<Match, 4> matched;
+  if (!present.empty()) {
+    for (const OpComplianceInfo<T> &entry : *listed) {
+      for (const auto &signature : entry.signatures) {
+        if (ruda::ArrayRef<TypeInfo>(signature.first) != ruda::ArrayRef<TypeInfo>(present))
+          continue;
+        if (allowsModes(entry, env) &&
+            isVersionCompatible(getRequiredVersion(signature.second), targetVersion))
+          return success();
+        matched.push_back({&entry, signature.second});
+      }
+    }
   }
 
+  // Listed, but the combination is not: the combination check reports it.
+  if (matched.empty())
+    return success();
+
   std::string message = "illegal: ";
-  for (size_t i = 0; i < matched->size(); ++i) {
-    const OpComplianceInfo<T> &entry = (*matched)[i];
-    TosaSpecificationVersion required = getRequiredVersion(entry.signatures.front().second);
+  for (size_t i = 0; i < matched.size(); ++i) {
+    const OpComplianceInfo<T> &entry = *matched[i].entry;
+    TosaSpecificationVersion required = getRequiredVersion(matched[i].version);
     bool versionClause = !isVersionCompatible(required, targetVersion);
     if (versionClause) {
       message += "requires specification version compatible with ";
@@ -441,7 +502,7 @@ TosaProfileCompliance::checkProfileOrExtension(Operation *op, const TargetEnv &e
       }
       message += "] profiles/extensions ";
     }
-    if (i + 1 != matched->size())
+    if (i + 1 != matched.size())
       message += "OR ";
   }
   message += "to be specified in the target environment";
@@ -525,16 +586,32 @@ void findClosest(const TosaProfileCompliance::ComplianceMap<T> &table, const std
 
 } // namespace
 
+namespace {
+/// Whether a tuple of `entries` equals `present` (never for an empty list).
+template <typename T>
+bool anySignatureMatches(ruda::ArrayRef<OpComplianceInfo<T>> entries,
+                         ruda::ArrayRef<TypeInfo> present) {
+  if (present.empty())
+    return false;
+  for (const OpComplianceInfo<T> &entry : entries)
+    for (const auto &signature : entry.signatures)
+      if (ruda::ArrayRef<TypeInfo>(signature.first) == present)
+        return true;
+  return false;
+}
+} // namespace
+
 LogicalResult TosaProfileCompliance::checkInvalid(Operation *op) {
-  ruda::FailureOr<SmallVector<OpComplianceInfo<Profile>>> profiles =
-      getOperatorMatchedEntries<Profile>(op);
-  ruda::FailureOr<SmallVector<OpComplianceInfo<Extension>>> extensions =
-      getOperatorMatchedEntries<Extension>(op);
-  if (succeeded(profiles) && !profiles->empty())
+  const SmallVector<OpComplianceInfo<Profile>> *profiles = findEntries<Profile>(op);
+  const SmallVector<OpComplianceInfo<Extension>> *extensions = findEntries<Extension>(op);
+  if (!profiles && !extensions)
     return success();
-  if (succeeded(extensions) && !extensions->empty())
+  // One collection serves both tables and the message.
+  ProfileInfoDepot depot(op);
+  SmallVector<TypeInfo> present = depot.getTypeInfos();
+  if (profiles && anySignatureMatches<Profile>(*profiles, present))
     return success();
-  if (failed(profiles) && failed(extensions))
+  if (extensions && anySignatureMatches<Extension>(*extensions, present))
     return success();
 
   auto writeList = [this](std::string &out, ruda::ArrayRef<TypeInfo> list) {
@@ -547,8 +624,6 @@ LogicalResult TosaProfileCompliance::checkInvalid(Operation *op) {
 
   std::string message = "illegal: operation operand/result data types did not align with any "
                         "profile or extension, got (";
-  ProfileInfoDepot depot(op);
-  SmallVector<TypeInfo> present = depot.getTypeInfos();
   writeList(message, present);
   message += ")";
 
