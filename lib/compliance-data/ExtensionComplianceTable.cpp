@@ -5,7 +5,7 @@
 // Generated: transcribed once, by a throwaway script, from the written
 // extension compliance table; one line per entry, in the written order and
 // notation. Correct a transcription fault here by hand, and the golden dump
-// unittests/compliance/compliance-tables.golden with it.
+// unittests/compliance-data/compliance-tables.golden with it.
 //
 // KEYS names the operations that share the entries below it; each ENTRY
 // line reads: requirements (E<extension value>), combination; version label: tuples.

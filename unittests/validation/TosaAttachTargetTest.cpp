@@ -13,7 +13,7 @@
 
 using namespace kova;
 using namespace kova::tosa;
-using namespace kova::tosa::testing;
+using namespace kova::testing;
 
 namespace {
 
@@ -108,12 +108,7 @@ TEST(TosaAttachTargetPass, ConstructorsAndHasValueFlags) {
   chosen.level = Level::none;
   chosen.profiles = {"pro_int", "pro_int"};
   chosen.extensions = {"int16", "bf16"};
-  struct Case {
-    const char *label;
-    std::unique_ptr<Pass> pass;
-    std::vector<OptionState> expected;
-  };
-  Case cases[] = {
+  const OptionStateCase cases[] = {
       {"no arguments",
        createTosaAttachTarget(),
        {{"specification_version", "1.0", false},
@@ -140,10 +135,7 @@ TEST(TosaAttachTargetPass, ConstructorsAndHasValueFlags) {
         {"profiles", "pro_int,pro_int", true},
         {"extensions", "int16,bf16", true}}},
   };
-  for (Case &c : cases) {
-    EXPECT_EQ(optionStates(*c.pass), c.expected) << c.label;
-    EXPECT_EQ(optionStates(*c.pass->clone()), c.expected) << c.label << " (clone)";
-  }
+  expectOptionStates(cases);
 }
 
 class TosaAttachTargetRunTest : public ValidationTest {

@@ -7,7 +7,7 @@
 
 using namespace kova;
 using namespace kova::tosa;
-using namespace kova::tosa::testing;
+using namespace kova::testing;
 
 namespace {
 
@@ -48,12 +48,7 @@ TEST(TosaValidationPass, IdentityAndDeclaredOptions) {
 }
 
 TEST(TosaValidationPass, ConstructorsAndHasValueFlags) {
-  struct Case {
-    const char *label;
-    std::unique_ptr<Pass> pass;
-    std::vector<OptionState> expected;
-  };
-  Case cases[] = {
+  const OptionStateCase cases[] = {
       {"no arguments",
        createTosaValidation(),
        {{"strict-op-spec-alignment", "false", false},
@@ -72,12 +67,7 @@ TEST(TosaValidationPass, ConstructorsAndHasValueFlags) {
        {{"strict-op-spec-alignment", "false", true},
         {"allow-invalid-op-datatype-combinations", "true", true}}},
   };
-  for (Case &c : cases) {
-    EXPECT_EQ(optionStates(*c.pass), c.expected) << c.label;
-    // A clone carries the values and the flags.
-    EXPECT_EQ(optionStates(*c.pass->clone()), c.expected) << c.label << " (clone)";
-    EXPECT_EQ(c.pass->clone()->getTypeID(), c.pass->getTypeID()) << c.label;
-  }
+  expectOptionStates(cases);
 }
 
 class TosaValidationRunTest : public ValidationTest {};
