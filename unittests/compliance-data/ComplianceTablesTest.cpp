@@ -238,15 +238,79 @@ TEST_F(ComplianceTablesTest, CopiesAreIndependent) {
   EXPECT_FALSE(after.count("tosa.not_an_op"));
   EXPECT_EQ(after.at("tosa.conv2d").size(), 2u);
 
-  // A copy of the checker holds equal tables.
+  // A copy of the checker holds the tables of the golden file.
   TosaProfileCompliance copy(checker);
-  std::vector<std::string> a, b;
-  dumpTable("profile", checker.getProfileComplianceMap<Profile>(), elementTypes(), a);
-  dumpTable("extension", checker.getProfileComplianceMap<Extension>(), elementTypes(), a);
-  dumpTable("profile", copy.getProfileComplianceMap<Profile>(), elementTypes(), b);
-  dumpTable("extension", copy.getProfileComplianceMap<Extension>(), elementTypes(), b);
-  EXPECT_EQ(a, b);
+  std::vector<std::string> copied;
+  dumpTable("profile", copy.getProfileComplianceMap<Profile>(), elementTypes(), copied);
+  dumpTable("extension", copy.getProfileComplianceMap<Extension>(), elementTypes(), copied);
+  std::vector<std::string> golden = readGolden();
+  ASSERT_FALSE(golden.empty()) << "cannot read " << KOVA_COMPLIANCE_GOLDEN;
+  EXPECT_EQ(copied, golden);
   EXPECT_EQ(before.size(), after.size());
+}
+
+/// The type tuples that the entries of `key` requiring `mode` (alone or as
+/// one of several) allow, as "version:(types)", sorted.
+template <typename T>
+std::vector<std::string> tuplesFor(const TosaProfileCompliance::ComplianceMap<T> &map,
+                                   const std::string &key, T mode,
+                                   const std::vector<ElementTypeRow> &types) {
+  std::vector<std::string> tuples;
+  auto it = map.find(key);
+  if (it == map.end())
+    return tuples;
+  for (const OpComplianceInfo<T> &entry : it->second) {
+    if (std::find(entry.requirements.begin(), entry.requirements.end(), mode) ==
+        entry.requirements.end())
+      continue;
+    for (const auto &[tuple, version] : entry.signatures) {
+      std::string text = version == SpecificationVersion::V_1_0 ? "1.0:(" : "1.1draft:(";
+      for (size_t i = 0; i < tuple.size(); ++i)
+        (text += i ? "," : "") += typeName(types, tuple[i]);
+      tuples.push_back(text + ")");
+    }
+  }
+  std::sort(tuples.begin(), tuples.end());
+  return tuples;
+}
+
+// The golden file and the tables come from one transcription; these cases
+// come from the operator reference instead (its supported data types, each
+// with the profiles or extensions that allow it and the version that added
+// it): operands then result, for operations whose tuples need no rule.
+TEST_F(ComplianceTablesTest, AgreesWithTheOperatorReference) {
+  TosaProfileCompliance checker;
+  ProfileMap profiles = checker.getProfileComplianceMap<Profile>();
+  ExtensionMap extensions = checker.getProfileComplianceMap<Extension>();
+  using Tuples = std::vector<std::string>;
+  const struct {
+    const char *op;
+    Tuples proInt, proFp, bf16, int64;
+  } cases[] = {
+      {"tosa.add",
+       {"1.0:(i32,i32,i32)"},
+       {"1.0:(f16,f16,f16)", "1.0:(f32,f32,f32)", "1.0:(i32,i32,i32)"},
+       {"1.0:(bf16,bf16,bf16)"},
+       {"1.1draft:(i64,i64,i64)"}},
+      {"tosa.abs",
+       {"1.0:(i32,i32)"},
+       {"1.0:(f16,f16)", "1.0:(f32,f32)"},
+       {"1.0:(bf16,bf16)"},
+       {"1.1draft:(i64,i64)"}},
+      {"tosa.equal",
+       {"1.0:(i32,i32,i1)"},
+       {"1.0:(f16,f16,i1)", "1.0:(f32,f32,i1)"},
+       {"1.0:(bf16,bf16,i1)"},
+       {"1.1draft:(i64,i64,i1)"}},
+      {"tosa.logical_and", {"1.0:(i1,i1,i1)"}, {"1.0:(i1,i1,i1)"}, {}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.op);
+    EXPECT_EQ(tuplesFor(profiles, c.op, Profile::pro_int, elementTypes()), c.proInt);
+    EXPECT_EQ(tuplesFor(profiles, c.op, Profile::pro_fp, elementTypes()), c.proFp);
+    EXPECT_EQ(tuplesFor(extensions, c.op, Extension::bf16, elementTypes()), c.bf16);
+    EXPECT_EQ(tuplesFor(extensions, c.op, Extension::int64, elementTypes()), c.int64);
+  }
 }
 
 /// The distinct requirements of a listed operation's entries, in order of

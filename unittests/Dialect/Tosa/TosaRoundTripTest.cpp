@@ -1,6 +1,7 @@
 // One well-formed instance of every TOSA operation: it parses, verifies,
-// prints and parses back to the same text, in the short and the generic
-// form. The table must cover every row of TosaOps.def.
+// prints and parses back to the same operation and the same text, in the
+// short and the generic form. The table must cover every row of TosaOps.def.
+#include "IRStructure.h"
 #include "TosaTestFixture.h"
 
 #include <set>
@@ -356,6 +357,9 @@ TEST_P(TosaRoundTripTest, ParsesVerifiesAndPrintsBack) {
     OwningOpRef<ModuleOp> reparsed = parse(printed);
     ASSERT_TRUE(reparsed) << printed << "\n" << errors();
     EXPECT_TRUE(succeeded(verify(reparsed.get()))) << printed << "\n" << errors();
+    // The printed text holds the IR the case wrote, and prints the same again.
+    EXPECT_EQ(structuralDifference(module->getOperation(), reparsed->getOperation()), "")
+        << printed;
     EXPECT_EQ(print(reparsed.get(), generic), printed);
   }
   EXPECT_EQ(errors(), "");
