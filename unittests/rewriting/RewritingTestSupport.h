@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kova::tosa::testing {
+namespace kova::testing {
 
 /// The printed type; "<none>" for a null type.
 inline std::string printType(Type type) {
@@ -20,6 +20,6 @@ inline std::string printType(Type type) {
   return text;
 }
 
-}  // namespace kova::tosa::testing
+}  // namespace kova::testing
 
 #endif  // KOVA_UNITTESTS_REWRITING_REWRITINGTESTSUPPORT_H
