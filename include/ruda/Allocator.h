@@ -51,6 +51,14 @@ public:
   /// Memory is released only by Reset or destruction.
   void Deallocate(const void *, size_t, size_t = 1) {}
 
+  /// Takes over `size` bytes at `memory`, which allocate_buffer gave with
+  /// the alignment of std::max_align_t; they are freed with the arena, as a
+  /// slab of their own.
+  void Adopt(void *memory, size_t size) {
+    bytesAllocated += size;
+    customSlabs.push_back(Slab{memory, size, static_cast<char *>(memory) + size});
+  }
+
   /// Frees everything except the first slab, which is kept for reuse.
   void Reset();
 

@@ -4,6 +4,7 @@
 #include "kova/IR/BuiltinAttributes.h"
 #include "kova/IR/BuiltinDialect.h"
 #include "kova/IR/KovaContext.h"
+#include "ruda/MemAlloc.h"
 
 #include <cstring>
 
@@ -74,7 +75,12 @@ detail::DenseElementsAttrStorage *
 detail::DenseElementsAttrStorage::construct(StorageUniquer::StorageAllocator &a, const KeyTy &key) {
   const ArrayRef<char> &data = std::get<1>(key);
   char *copy = nullptr;
-  if (!data.empty()) {
+  char *owned = std::get<3>(key);
+  if (owned && owned == data.data()) {
+    // The caller's buffer becomes the storage's.
+    a.adopt(owned, data.size());
+    copy = owned;
+  } else if (!data.empty()) {
     copy = static_cast<char *>(a.allocate(data.size(), 16));
     std::memcpy(copy, data.data(), data.size());
   }
@@ -85,8 +91,10 @@ detail::DenseElementsAttrStorage::construct(StorageUniquer::StorageAllocator &a,
 
 namespace {
 /// The attribute over a buffer that `isValidRawBuffer` accepted; full data
-/// whose elements are all equal becomes a splat.
-DenseElementsAttr getUniquedDense(ShapedType type, ArrayRef<char> data, bool isSplat) {
+/// whose elements are all equal becomes a splat. New storage takes over
+/// `owned` (which must hold `data`) when it keeps the whole data.
+DenseElementsAttr getUniquedDense(ShapedType type, ArrayRef<char> data, bool isSplat,
+                                  char *owned = nullptr) {
   size_t bytes = DenseElementsAttr::getElementStorageBytes(type.getElementType());
   if (!isSplat && data.size() > bytes &&
       std::memcmp(data.data(), data.data() + bytes, data.size() - bytes) == 0) {
@@ -96,7 +104,7 @@ DenseElementsAttr getUniquedDense(ShapedType type, ArrayRef<char> data, bool isS
   if (isSplat)
     data = data.take_front(bytes);
   return detail::AttributeUniquer::get<DenseElementsAttr>(type.getContext(), Type(type), data,
-                                                          isSplat);
+                                                          isSplat, isSplat ? nullptr : owned);
 }
 } // namespace
 
@@ -105,6 +113,28 @@ DenseElementsAttr DenseElementsAttr::getFromRawBuffer(ShapedType type, ArrayRef<
   if (!isValidRawBuffer(type, rawBuffer, splat))
     return DenseElementsAttr();
   return getUniquedDense(type, rawBuffer, splat);
+}
+
+DenseElementsAttr::OwnedRawBuffer::OwnedRawBuffer(size_t size)
+    : bytes(size ? static_cast<char *>(ruda::allocate_buffer(size, alignof(std::max_align_t)))
+                 : nullptr),
+      count(size) {}
+
+DenseElementsAttr::OwnedRawBuffer::~OwnedRawBuffer() {
+  if (bytes)
+    ruda::deallocate_buffer(bytes, count, alignof(std::max_align_t));
+}
+
+DenseElementsAttr DenseElementsAttr::getFromOwnedRawBuffer(ShapedType type, OwnedRawBuffer buffer) {
+  ArrayRef<char> data(buffer.bytes, buffer.count);
+  bool splat;
+  if (!isValidRawBuffer(type, data, splat))
+    return DenseElementsAttr();
+  DenseElementsAttr attr = getUniquedDense(type, data, splat, buffer.bytes);
+  // Taken over by new storage: no longer the buffer's to free.
+  if (attr.getRawData().data() == buffer.bytes)
+    buffer.bytes = nullptr;
+  return attr;
 }
 
 DenseElementsAttr DenseElementsAttr::getRawIntOrFloat(ShapedType type, ArrayRef<char> data,
@@ -315,7 +345,8 @@ DenseElementsAttr DenseElementsAttr::reshape(ShapedType newType) const {
       newType.getNumElements() != getNumElements())
     return DenseElementsAttr();
   return detail::AttributeUniquer::get<DenseElementsAttr>(getContext(), Type(newType),
-                                                          getRawData(), isSplat());
+                                                          getRawData(), isSplat(),
+                                                          static_cast<char *>(nullptr));
 }
 
 DenseElementsAttr DenseElementsAttr::resizeSplat(ShapedType newType) const {
@@ -323,7 +354,8 @@ DenseElementsAttr DenseElementsAttr::resizeSplat(ShapedType newType) const {
       !newType.hasStaticShape())
     return DenseElementsAttr();
   return detail::AttributeUniquer::get<DenseElementsAttr>(getContext(), Type(newType),
-                                                          getRawData(), true);
+                                                          getRawData(), true,
+                                                          static_cast<char *>(nullptr));
 }
 
 DenseElementsAttr

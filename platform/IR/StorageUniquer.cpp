@@ -160,6 +160,10 @@ void *StorageUniquer::StorageAllocator::allocate(size_t size, size_t alignment) 
   return impl->allocator.Allocate(size, alignment);
 }
 
+void StorageUniquer::StorageAllocator::adopt(void *memory, size_t size) {
+  impl->allocator.Adopt(memory, size);
+}
+
 StorageUniquer::StorageUniquer() : impl(std::make_unique<detail::StorageUniquerImpl>()) {}
 StorageUniquer::~StorageUniquer() = default;
 

@@ -260,3 +260,47 @@ TEST_F(DenseElementsAttrTest, RawIntOrFloatChecksTheElementSize) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DenseElementsAttrTest, OwnedRawBuffersAreTakenOverOrFreed) {
+  auto fill = [](DenseElementsAttr::OwnedRawBuffer &buffer, std::vector<int32_t> values) {
+    std::memcpy(buffer.data(), values.data(), values.size() * 4);
+  };
+  // New, not a splat: the attribute keeps the buffer as its data.
+  DenseElementsAttr::OwnedRawBuffer first(16);
+  fill(first, {1, 2, 3, 4});
+  const char *bytes = first.data();
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % 16, 0u);
+  auto a = DenseElementsAttr::getFromOwnedRawBuffer(tensor({4}, i32), std::move(first));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a.getRawData().data(), bytes);
+  EXPECT_EQ(a.getValues<int32_t>()[3], 4);
+
+  // Equal to an attribute that exists: that one, and the buffer is freed.
+  DenseElementsAttr::OwnedRawBuffer again(16);
+  fill(again, {1, 2, 3, 4});
+  EXPECT_EQ(DenseElementsAttr::getFromOwnedRawBuffer(tensor({4}, i32), std::move(again)), a);
+
+  // All elements equal: stored as a splat of one element, not the buffer.
+  DenseElementsAttr::OwnedRawBuffer same(16);
+  fill(same, {7, 7, 7, 7});
+  const char *sameBytes = same.data();
+  auto splat = DenseElementsAttr::getFromOwnedRawBuffer(tensor({4}, i32), std::move(same));
+  ASSERT_TRUE(splat);
+  EXPECT_TRUE(splat.isSplat());
+  EXPECT_NE(splat.getRawData().data(), sameBytes);
+  EXPECT_EQ(splat.getRawData().size(), 4u);
+
+  // The wrong size for the type: null, the buffer freed.
+  DenseElementsAttr::OwnedRawBuffer odd(12);
+  fill(odd, {1, 2, 3});
+  EXPECT_FALSE(DenseElementsAttr::getFromOwnedRawBuffer(tensor({4}, i32), std::move(odd)));
+  // An empty buffer gives an empty attribute.
+  auto empty = DenseElementsAttr::getFromOwnedRawBuffer(tensor({0, 3}, i32),
+                                                        DenseElementsAttr::OwnedRawBuffer(0));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty.getNumElements(), 0);
+}
+
+}  // namespace

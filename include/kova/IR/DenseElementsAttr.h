@@ -21,6 +21,7 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace kova {
 
@@ -136,7 +137,10 @@ public:
 };
 
 struct DenseElementsAttrStorage : public AttributeStorage {
-  using KeyTy = std::tuple<Type, ArrayRef<char>, bool>; // shaped type, data, isSplat
+  /// The shaped type, the data, whether it is a splat, and the owned buffer
+  /// the data lies in when new storage may take it over instead of copying
+  /// it (null otherwise; not part of the key's identity).
+  using KeyTy = std::tuple<Type, ArrayRef<char>, bool, char *>;
   DenseElementsAttrStorage(Type type, ArrayRef<char> data, bool isSplat)
       : type(type), data(data), isSplat(isSplat) {}
   bool operator==(const KeyTy &key) const {
@@ -253,6 +257,30 @@ public:
   /// The attribute over raw data in the storage format: the whole data, or
   /// one element for a splat. Null when `isValidRawBuffer` fails.
   static DenseElementsAttr getFromRawBuffer(ShapedType type, ArrayRef<char> rawBuffer);
+  /// A buffer that a new attribute takes over instead of copying it: fill
+  /// its bytes, then hand it to getFromOwnedRawBuffer. Freed if not taken.
+  class KOVA_EXPORT OwnedRawBuffer {
+  public:
+    /// `size` uninitialised bytes, aligned as attribute data is.
+    explicit OwnedRawBuffer(size_t size);
+    OwnedRawBuffer(OwnedRawBuffer &&other) noexcept
+        : bytes(std::exchange(other.bytes, nullptr)), count(std::exchange(other.count, 0)) {}
+    OwnedRawBuffer &operator=(OwnedRawBuffer &&other) = delete;
+    OwnedRawBuffer(const OwnedRawBuffer &) = delete;
+    ~OwnedRawBuffer();
+
+    char *data() { return bytes; }
+    size_t size() const { return count; }
+
+  private:
+    friend class DenseElementsAttr;
+    char *bytes;
+    size_t count;
+  };
+  /// As getFromRawBuffer, over the bytes of `buffer`; when the attribute is
+  /// new and not a splat it keeps the buffer as its data, so the bytes are
+  /// hashed but not copied.
+  static DenseElementsAttr getFromOwnedRawBuffer(ShapedType type, OwnedRawBuffer buffer);
   /// Host-order data of `dataEltSize`-byte elements, integer or float, which
   /// must match the element type's storage size and class; null otherwise.
   static DenseElementsAttr getRawIntOrFloat(ShapedType type, ArrayRef<char> data,

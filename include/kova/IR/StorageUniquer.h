@@ -58,6 +58,9 @@ public:
   class KOVA_EXPORT StorageAllocator {
   public:
     void *allocate(size_t size, size_t alignment);
+    /// Takes over `size` bytes that ruda::allocate_buffer gave with the
+    /// alignment of std::max_align_t; they live as long as the uniquer.
+    void adopt(void *memory, size_t size);
 
     template <typename T>
     T *allocate() {
