@@ -5,7 +5,9 @@
 // divides them. Each iteration folds in a fresh context, so every attribute
 // is new (nothing is found uniqued). The ratios at the end are the goals:
 // fold / memcpy at most 5, construction / memcpy at most 2, reciprocal /
-// loop at most 10; the permutation's share is fold - construction.
+// loop at most 10; each also against the same copy or loop writing into
+// newly allocated memory, as the folds must. The permutation's share of the
+// transpose fold is the fold less the construction.
 // bench-requires: KovaTosaTransforms
 
 #include "BenchDialects.h"
@@ -52,6 +54,20 @@ void BM_Memcpy64MiB(benchmark::State &state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 BENCHMARK(BM_Memcpy64MiB)->Unit(benchmark::kMillisecond);
+
+// The same copy into memory allocated for it, as every new attribute's data
+// is: the first touch of each page costs more than the copy itself.
+void BM_MemcpyIntoNewBuffer64MiB(benchmark::State &state) {
+  ArrayRef<char> src = inputBytes();
+  for (auto _ : state) {
+    std::unique_ptr<char[]> dst = std::make_unique_for_overwrite<char[]>(kBytes);
+    std::memcpy(dst.get(), src.data(), kBytes);
+    benchmark::DoNotOptimize(dst.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
+}
+BENCHMARK(BM_MemcpyIntoNewBuffer64MiB)->Unit(benchmark::kMillisecond);
 
 void BM_DenseFromRawBuffer64MiB(benchmark::State &state) {
   ArrayRef<char> src = inputBytes();
@@ -134,6 +150,19 @@ void BM_ReciprocalLoop16M(benchmark::State &state) {
 }
 BENCHMARK(BM_ReciprocalLoop16M)->Unit(benchmark::kMillisecond);
 
+void BM_ReciprocalLoopIntoNewBuffer16M(benchmark::State &state) {
+  const std::vector<float> &src = inputValues();
+  for (auto _ : state) {
+    std::unique_ptr<float[]> dst = std::make_unique_for_overwrite<float[]>(kElements);
+    for (size_t i = 0; i < kElements; ++i)
+      dst[i] = 1.0f / src[i];
+    benchmark::DoNotOptimize(dst.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kElements));
+}
+BENCHMARK(BM_ReciprocalLoopIntoNewBuffer16M)->Unit(benchmark::kMillisecond);
+
 void BM_FoldReciprocal16M(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -155,11 +184,18 @@ BENCHMARK(BM_FoldReciprocal16M)->Unit(benchmark::kMillisecond)->Iterations(8);
 }  // namespace
 
 int main(int argc, char **argv) {
-  return bench::runBenchmarks(argc, argv,
-                              {{"transpose fold / memcpy (goal <= 5)",
-                                "BM_FoldTranspose64MiB/iterations:8", "BM_Memcpy64MiB"},
-                               {"dense attribute from raw buffer / memcpy (goal <= 2)",
-                                "BM_DenseFromRawBuffer64MiB/iterations:8", "BM_Memcpy64MiB"},
-                               {"reciprocal fold / plain loop (goal <= 10)",
-                                "BM_FoldReciprocal16M/iterations:8", "BM_ReciprocalLoop16M"}});
+  return bench::runBenchmarks(
+      argc, argv,
+      {{"transpose fold / memcpy (goal <= 5)", "BM_FoldTranspose64MiB/iterations:8",
+        "BM_Memcpy64MiB"},
+       {"transpose fold / memcpy into new memory", "BM_FoldTranspose64MiB/iterations:8",
+        "BM_MemcpyIntoNewBuffer64MiB"},
+       {"dense attribute from raw buffer / memcpy (goal <= 2)",
+        "BM_DenseFromRawBuffer64MiB/iterations:8", "BM_Memcpy64MiB"},
+       {"dense attribute from raw buffer / memcpy into new memory",
+        "BM_DenseFromRawBuffer64MiB/iterations:8", "BM_MemcpyIntoNewBuffer64MiB"},
+       {"reciprocal fold / plain loop (goal <= 10)", "BM_FoldReciprocal16M/iterations:8",
+        "BM_ReciprocalLoop16M"},
+       {"reciprocal fold / plain loop into new memory", "BM_FoldReciprocal16M/iterations:8",
+        "BM_ReciprocalLoopIntoNewBuffer16M"}});
 }

@@ -249,20 +249,32 @@ void permuteWords(const Word *src, Word *dst, ruda::SmallVectorImpl<CopyDim> &di
   for (size_t d = 0; d < dims.size(); ++d)
     if (d != a && d != b)
       outer.push_back(dims[d]);
-  constexpr int64_t tile = 64 / sizeof(Word) < 16 ? 16 : 64 / sizeof(Word);
+  // A tile is read into a buffer of at most 16 KiB in runs contiguous in the
+  // source, and written out in runs contiguous in the output; strides that
+  // are powers of two would otherwise make every read of a tile miss.
+  constexpr int64_t tile = sizeof(Word) >= 8 ? 32 : 64;
+  Word buffer[tile * tile];
   ruda::SmallVector<int64_t, 6> index(outer.size(), 0);
   int64_t srcBase = 0, dstBase = 0;
   while (true) {
     for (int64_t r0 = 0; r0 < rows.size; r0 += tile) {
-      int64_t r1 = std::min(rows.size, r0 + tile);
+      int64_t rowCount = std::min(tile, rows.size - r0);
       for (int64_t c0 = 0; c0 < cols.size; c0 += tile) {
-        int64_t c1 = std::min(cols.size, c0 + tile);
-        for (int64_t r = r0; r < r1; ++r) {
-          const Word *from = src + srcBase + r * rows.srcStride;
-          Word *to = dst + dstBase + r * rows.dstStride;
-          for (int64_t c = c0; c < c1; ++c)
-            to[c] = from[c * cols.srcStride];
+        int64_t colCount = std::min(tile, cols.size - c0);
+        const Word *from = src + srcBase + r0 * rows.srcStride + c0 * cols.srcStride;
+        for (int64_t c = 0; c < colCount; ++c) {
+          if (rows.srcStride == 1) {
+            std::memcpy(buffer + c * tile, from + c * cols.srcStride,
+                        size_t(rowCount) * sizeof(Word));
+            continue;
+          }
+          for (int64_t r = 0; r < rowCount; ++r)
+            buffer[c * tile + r] = from[c * cols.srcStride + r * rows.srcStride];
         }
+        Word *to = dst + dstBase + r0 * rows.dstStride + c0;
+        for (int64_t r = 0; r < rowCount; ++r)
+          for (int64_t c = 0; c < colCount; ++c)
+            to[r * rows.dstStride + c] = buffer[c * tile + r];
       }
     }
     if (!advance(outer, index, srcBase, dstBase))
@@ -325,10 +337,10 @@ DenseElementsAttr transposeType(ArrayRef<char> raw, ShapedType inputType, Shaped
     return DenseElementsAttr::getFromRawBuffer(outputType, raw);
   if (elementBytes > 8 || raw.size() != size_t(count) * elementBytes)
     return DenseElementsAttr();
-  // Written whole by the permutation, so never initialised.
-  std::unique_ptr<char[]> output = std::make_unique_for_overwrite<char[]>(raw.size());
-  permuteElements(raw.data(), output.get(), elementBytes, inputType.getShape(), perm);
-  return DenseElementsAttr::getFromRawBuffer(outputType, ArrayRef<char>(output.get(), raw.size()));
+  // Written whole by the permutation, then taken over by the attribute.
+  DenseElementsAttr::OwnedRawBuffer output(raw.size());
+  permuteElements(raw.data(), output.data(), elementBytes, inputType.getShape(), perm);
+  return DenseElementsAttr::getFromOwnedRawBuffer(outputType, std::move(output));
 }
 
 /// The input's values as raw storage of one of the value kinds the fold
@@ -428,9 +440,8 @@ namespace {
 // One division in double, rounded once to a format of at most 24
 // significand bits, gives the correctly rounded quotient of that format (a
 // double holds more than twice its bits plus two); rounding to f32 first and
-// then to bf16 or f16 is such a rounding twice over, so it is exact too. The
-// fast paths below take finite non-zero elements; zeros, infinities and NaNs
-// go through the element function.
+// then to bf16 or f16 is such a rounding twice over, so it is exact too. For
+// f64 the division in double is the correctly rounded quotient itself.
 
 float bitsToFloat(uint32_t bits) {
   float f;
@@ -482,104 +493,54 @@ uint16_t floatToBFloat(float f) {
   return uint16_t((bits + 0x7FFF + ((bits >> 16) & 1)) >> 16);
 }
 
-enum class FastFormat { None, F16, BF16, F32, F64 };
-
-FastFormat getFastFormat(Type type) {
-  if (type.isF16())
-    return FastFormat::F16;
-  if (type.isBF16())
-    return FastFormat::BF16;
-  if (type.isF32())
-    return FastFormat::F32;
-  if (type.isF64())
-    return FastFormat::F64;
-  return FastFormat::None;
-}
-
-/// The reciprocal of every element of `input` (raw storage of `format`)
-/// into `output`; elements the fast path does not take go through
-/// `ReciprocalOp::calcOneElement`.
-template <typename Word>
-void reciprocalWords(const Word *input, Word *output, size_t count, FastFormat format,
-                     const ruda::fltSemantics &semantics) {
+/// The reciprocal of every f16 (or, with `isBFloat`, bf16) element of
+/// `input` into `output`: zeros, infinities and NaNs through
+/// `ReciprocalOp::calcOneElement`, the others through one division in
+/// double.
+void reciprocalHalves(const uint16_t *input, uint16_t *output, size_t count, bool isBFloat,
+                      const ruda::fltSemantics &semantics) {
+  uint16_t exponentMask = isBFloat ? 0x7F80 : 0x7C00;
   for (size_t i = 0; i < count; ++i) {
-    Word bits = input[i];
-    bool special;
-    double x;
-    switch (format) {
-      case FastFormat::F16:
-        special = (bits & 0x7FFF) == 0 || (bits & 0x7C00) == 0x7C00;
-        x = special ? 0 : halfToFloat(uint16_t(bits));
-        break;
-      case FastFormat::BF16:
-        special = (bits & 0x7FFF) == 0 || (bits & 0x7F80) == 0x7F80;
-        x = special ? 0 : bitsToFloat(uint32_t(bits) << 16);
-        break;
-      case FastFormat::F32:
-        special = (bits & 0x7FFFFFFF) == 0 || (bits & 0x7F800000) == 0x7F800000;
-        x = special ? 0 : bitsToFloat(uint32_t(bits));
-        break;
-      default: {
-        uint64_t wide = uint64_t(bits);
-        special = (wide & 0x7FFFFFFFFFFFFFFFull) == 0 ||
-                  (wide & 0x7FF0000000000000ull) == 0x7FF0000000000000ull;
-        std::memcpy(&x, &wide, 8);
-        break;
-      }
-    }
-    if (special) {
-      ruda::APFloat value(semantics, ruda::APInt(sizeof(Word) * 8, uint64_t(bits)));
-      output[i] = Word(ReciprocalOp::calcOneElement(value).bitcastToAPInt().getZExtValue());
+    uint16_t bits = input[i];
+    if ((bits & 0x7FFF) == 0 || (bits & exponentMask) == exponentMask) {
+      ruda::APFloat value(semantics, ruda::APInt(16, bits));
+      output[i] = uint16_t(ReciprocalOp::calcOneElement(value).bitcastToAPInt().getZExtValue());
       continue;
     }
-    double quotient = 1.0 / x;
-    switch (format) {
-      case FastFormat::F16:
-        output[i] = Word(floatToHalf(float(quotient)));
-        break;
-      case FastFormat::BF16:
-        output[i] = Word(floatToBFloat(float(quotient)));
-        break;
-      case FastFormat::F32:
-        output[i] = Word(floatToBits(float(quotient)));
-        break;
-      default: {
-        uint64_t wide;
-        std::memcpy(&wide, &quotient, 8);
-        output[i] = Word(wide);
-        break;
-      }
-    }
+    float x = isBFloat ? bitsToFloat(uint32_t(bits) << 16) : halfToFloat(bits);
+    float quotient = float(1.0 / double(x));
+    output[i] = isBFloat ? floatToBFloat(quotient) : floatToHalf(quotient);
   }
 }
 
-/// The reciprocal of every element of the non-splat `values` through the
-/// fast path; null for other formats.
+/// The reciprocal of every element of the non-splat `values` without the
+/// element function, for f16, bf16, f32 and f64; null for other formats.
 DenseElementsAttr reciprocalFast(DenseElementsAttr values) {
   Type elementType = values.getElementType();
-  FastFormat format = getFastFormat(elementType);
-  if (format == FastFormat::None)
+  if (!elementType.isF16() && !elementType.isBF16() && !elementType.isF32() && !elementType.isF64())
     return DenseElementsAttr();
-  const ruda::fltSemantics &semantics = ruda::cast<FloatType>(elementType).getFloatSemantics();
   ArrayRef<char> raw = values.getRawData();
-  size_t bytes = values.getElementStorageBytes(), count = raw.size() / bytes;
-  std::unique_ptr<char[]> output = std::make_unique_for_overwrite<char[]>(raw.size());
-  switch (bytes) {
-    case 2:
-      reciprocalWords(reinterpret_cast<const uint16_t *>(raw.data()),
-                      reinterpret_cast<uint16_t *>(output.get()), count, format, semantics);
-      break;
-    case 4:
-      reciprocalWords(reinterpret_cast<const uint32_t *>(raw.data()),
-                      reinterpret_cast<uint32_t *>(output.get()), count, format, semantics);
-      break;
-    default:
-      reciprocalWords(reinterpret_cast<const uint64_t *>(raw.data()),
-                      reinterpret_cast<uint64_t *>(output.get()), count, format, semantics);
-      break;
+  size_t count = raw.size() / values.getElementStorageBytes();
+  DenseElementsAttr::OwnedRawBuffer output(raw.size());
+  if (elementType.isF32()) {
+    // IEEE division in double gives what the element function gives for
+    // every f32 input, zeros, infinities and NaNs included, so the loop has
+    // no branch.
+    const float *in = reinterpret_cast<const float *>(raw.data());
+    float *out = reinterpret_cast<float *>(output.data());
+    for (size_t i = 0; i < count; ++i)
+      out[i] = float(1.0 / double(in[i]));
+  } else if (elementType.isF64()) {
+    const double *in = reinterpret_cast<const double *>(raw.data());
+    double *out = reinterpret_cast<double *>(output.data());
+    for (size_t i = 0; i < count; ++i)
+      out[i] = 1.0 / in[i];
+  } else {
+    reciprocalHalves(reinterpret_cast<const uint16_t *>(raw.data()),
+                     reinterpret_cast<uint16_t *>(output.data()), count, elementType.isBF16(),
+                     ruda::cast<FloatType>(elementType).getFloatSemantics());
   }
-  return DenseElementsAttr::getFromRawBuffer(values.getType(),
-                                             ArrayRef<char>(output.get(), raw.size()));
+  return DenseElementsAttr::getFromOwnedRawBuffer(values.getType(), std::move(output));
 }
 
 // reciprocal(const) => const

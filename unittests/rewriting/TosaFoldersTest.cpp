@@ -9,6 +9,7 @@
 
 #include "kova/Rewrite/PatternMatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -200,6 +201,69 @@ func.func @f() {
     EXPECT_TRUE(listener.events.empty()) << transpose;
   }
   diagnostics.clear();
+}
+
+TEST_F(TosaFoldersTest, LargeTransposesMatchTheDefinition) {
+  // Shapes that take several tiles, partial ones, and outer dimensions, in
+  // every element size the permutation moves.
+  const std::vector<int64_t> shapes[] = {{130, 70}, {3, 70, 130}, {2, 65, 1, 67}, {9, 1, 300}};
+  const Type types[] = {IntegerType::get(&context, 8), IntegerType::get(&context, 16),
+                        IntegerType::get(&context, 32), IntegerType::get(&context, 64)};
+  RewritePatternSet patterns(&context);
+  populateTosaFoldConstantTransposePatterns(&context, patterns);
+  for (const std::vector<int64_t> &shape : shapes) {
+    std::vector<int64_t> perm(shape.size());
+    for (size_t i = 0; i < perm.size(); ++i)
+      perm[i] = int64_t(i);
+    do {
+      for (Type elementType : types) {
+        size_t bytes = elementType.getIntOrFloatBitWidth() / 8;
+        int64_t count = ShapedType::getNumElements(shape);
+        std::vector<char> data(size_t(count) * bytes);
+        for (int64_t i = 0; i < count; ++i) {
+          uint64_t value = uint64_t(i) * 0x9E3779B97F4A7C15ull >> 17;
+          std::memcpy(data.data() + i * int64_t(bytes), &value, bytes);
+        }
+        std::vector<int64_t> outShape;
+        for (int64_t p : perm)
+          outShape.push_back(shape[size_t(p)]);
+        auto inType = RankedTensorType::get(shape, elementType);
+        auto outType = RankedTensorType::get(outShape, elementType);
+        OwningOpRef<ModuleOp> module(ModuleOp::create(UnknownLoc::get(&context)));
+        OpBuilder builder(&context);
+        builder.setInsertionPointToEnd(module->getBody());
+        Location loc = builder.getUnknownLoc();
+        auto input =
+            ConstOp::create(builder, loc, Type(inType),
+                            ElementsAttr(DenseElementsAttr::getFromRawBuffer(inType, data)));
+        std::vector<int32_t> perms32(perm.begin(), perm.end());
+        auto transpose =
+            TransposeOp::create(builder, loc, Type(outType), input, ArrayRef<int32_t>(perms32));
+        auto user = IdentityOp::create(builder, loc, Type(outType), transpose);
+        ASSERT_TRUE(succeeded(apply(patterns, transpose)));
+        auto folded = ruda::cast<DenseElementsAttr>(
+            Attribute(ruda::cast<ConstOp>(user.getInput1().getDefiningOp()).getValues()));
+        ArrayRef<char> out = folded.getRawData();
+        ASSERT_EQ(out.size(), data.size());
+        // Output element o, at coordinates c, is input element c[inverse].
+        std::vector<int64_t> inStrides(shape.size(), 1);
+        for (size_t d = shape.size() - 1; d-- > 0;)
+          inStrides[d] = inStrides[d + 1] * shape[d + 1];
+        size_t wrong = 0;
+        for (int64_t o = 0; o < count; ++o) {
+          int64_t rest = o, source = 0;
+          for (size_t j = outShape.size(); j-- > 0;) {
+            source += (rest % outShape[j]) * inStrides[size_t(perm[j])];
+            rest /= outShape[j];
+          }
+          wrong += std::memcmp(out.data() + o * int64_t(bytes),
+                               data.data() + source * int64_t(bytes), bytes) != 0;
+        }
+        EXPECT_EQ(wrong, 0u) << "shape rank " << shape.size() << " [" << shape[0] << ", ...], "
+                             << bytes << "-byte elements, perm starting " << perm[0];
+      }
+    } while (std::next_permutation(perm.begin(), perm.end()));
+  }
 }
 
 /// The reciprocal fold of a constant holding `bits` (raw elements of
