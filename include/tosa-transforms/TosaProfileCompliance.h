@@ -161,6 +161,10 @@ private:
   const ruda::SmallVector<OpComplianceInfo<T>> *findEntries(kova::Operation *op) const;
   /// Fills classEntries from the tables.
   void indexClasses();
+  struct ClassEntries;
+  /// The entries of both tables for the operation's name.
+  ClassEntries findClassEntries(kova::Operation *op) const;
+  ClassEntries findByName(ruda::StringRef name) const;
 
   ComplianceMap<kova::tosa::Profile> profileTable;
   ComplianceMap<kova::tosa::Extension> extensionTable;

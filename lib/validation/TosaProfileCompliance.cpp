@@ -336,35 +336,41 @@ TosaProfileCompliance &TosaProfileCompliance::operator=(const TosaProfileComplia
   return *this;
 }
 
+TosaProfileCompliance::ClassEntries TosaProfileCompliance::findByName(StringRef name) const {
+  ClassEntries entries;
+  auto profiles = profileTable.find(std::string(name));
+  if (profiles != profileTable.end())
+    entries.profiles = &profiles->second;
+  auto extensions = extensionTable.find(std::string(name));
+  if (extensions != extensionTable.end())
+    entries.extensions = &extensions->second;
+  return entries;
+}
+
 void TosaProfileCompliance::indexClasses() {
   classEntries.clear();
-  auto add = [&](TypeID id, StringRef name) {
-    ClassEntries entries;
-    auto profiles = profileTable.find(std::string(name));
-    if (profiles != profileTable.end())
-      entries.profiles = &profiles->second;
-    auto extensions = extensionTable.find(std::string(name));
-    if (extensions != extensionTable.end())
-      entries.extensions = &extensions->second;
-    classEntries[id.getAsOpaquePointer()] = entries;
-  };
-#define TOSA_OP(Class, ...) add(TypeID::get<Class>(), Class::getOperationName());
+  // Classes the tables do not list are indexed too, so that their names are
+  // never hashed either.
+#define TOSA_OP(Class, ...)                                                                        \
+  classEntries[TypeID::get<Class>().getAsOpaquePointer()] = findByName(Class::getOperationName());
 #include "kova/Dialect/Tosa/TosaOps.def"
+}
+
+TosaProfileCompliance::ClassEntries TosaProfileCompliance::findClassEntries(Operation *op) const {
+  // A registered TOSA class by its identity; any other name by its text.
+  auto indexed = classEntries.find(op->getName().getTypeID().getAsOpaquePointer());
+  if (indexed != classEntries.end())
+    return indexed->second;
+  return findByName(op->getName().getStringRef());
 }
 
 template <typename T>
 const SmallVector<OpComplianceInfo<T>> *TosaProfileCompliance::findEntries(Operation *op) const {
-  // A registered TOSA class by its identity; any other name by its text.
-  auto indexed = classEntries.find(op->getName().getTypeID().getAsOpaquePointer());
-  if (indexed != classEntries.end()) {
-    if constexpr (std::is_same_v<T, Profile>)
-      return indexed->second.profiles;
-    else
-      return indexed->second.extensions;
-  }
-  const ComplianceMap<T> &table = getTable<T>();
-  auto it = table.find(std::string(op->getName().getStringRef()));
-  return it == table.end() ? nullptr : &it->second;
+  ClassEntries entries = findClassEntries(op);
+  if constexpr (std::is_same_v<T, Profile>)
+    return entries.profiles;
+  else
+    return entries.extensions;
 }
 
 template <typename T>
@@ -602,8 +608,9 @@ bool anySignatureMatches(ruda::ArrayRef<OpComplianceInfo<T>> entries,
 } // namespace
 
 LogicalResult TosaProfileCompliance::checkInvalid(Operation *op) {
-  const SmallVector<OpComplianceInfo<Profile>> *profiles = findEntries<Profile>(op);
-  const SmallVector<OpComplianceInfo<Extension>> *extensions = findEntries<Extension>(op);
+  ClassEntries listed = findClassEntries(op);
+  const SmallVector<OpComplianceInfo<Profile>> *profiles = listed.profiles;
+  const SmallVector<OpComplianceInfo<Extension>> *extensions = listed.extensions;
   if (!profiles && !extensions)
     return success();
   // One collection serves both tables and the message.

@@ -49,7 +49,6 @@ void TosaValidation::runOnOperation() {
   compliancePassed.clear();
   legalValueTypes.clear();
   levelFitTypes.clear();
-  lastLevelFitType = Type();
 
   if (failed(checkFunctionSignatures(module))) {
     markPassFailed();

@@ -22,6 +22,7 @@
 #include "ruda/LogicalResult.h"
 #include "ruda/SmallVector.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -74,6 +75,38 @@ private:
   ruda::DenseSet<ruda::ArrayRef<const void *>, KeyInfo> passed;
   ruda::BumpPtrAllocator storage;
   ruda::SmallVector<const void *, 16> key;
+};
+
+/// A set of types that answers the types asked for last from a small
+/// direct-mapped memo, without hashing: most values of a model share a few
+/// types.
+class TypeSet {
+public:
+  bool contains(Type type) {
+    Type &slot = memo[slotOf(type)];
+    if (slot == type && type)
+      return true;
+    if (!types.contains(type))
+      return false;
+    slot = type;
+    return true;
+  }
+  void insert(Type type) {
+    types.insert(type);
+    memo[slotOf(type)] = type;
+  }
+  void clear() {
+    types.clear();
+    memo.fill(Type());
+  }
+
+private:
+  static size_t slotOf(Type type) {
+    return (reinterpret_cast<uintptr_t>(type.getAsOpaquePointer()) >> 4) % 16;
+  }
+
+  ruda::DenseSet<Type> types;
+  std::array<Type, 16> memo{};
 };
 
 /// The adaptive pools, whose kernel, stride and pad are shape operands.
@@ -148,7 +181,7 @@ private:
   ruda::LogicalResult levelCheckClass(Operation *op);
   /// Whether every operand and result type is one that passed the rank
   /// check against MAX_RANK and the size check earlier in this run.
-  bool levelTypesKnownToFit(Operation *op) const;
+  bool levelTypesKnownToFit(Operation *op);
   void rememberLevelTypes(Operation *op);
 
   // The operation-specific checks.
@@ -183,13 +216,14 @@ private:
   CompliancePassCache compliancePassed;
   /// Operand and result types of this run whose element type is legal
   /// without the unsigned allowance: most operations share a few types.
-  ruda::DenseSet<Type> legalValueTypes;
+  TypeSet legalValueTypes;
   /// Operand and result types of this run that passed the rank check
   /// against MAX_RANK and the size check.
-  ruda::DenseSet<Type> levelFitTypes;
-  /// The type last added to levelFitTypes: most values of a model share a
-  /// few types, so it answers most questions without hashing.
-  Type lastLevelFitType;
+  TypeSet levelFitTypes;
+  /// The level table's rows of the classes met last (null: no row), by the
+  /// class's identity: a direct-mapped memo in front of the table's map. The
+  /// rows are fixed for the process, so the memo never goes stale.
+  std::array<std::pair<const void *, const void *>, 16> levelRowMemo{};
   /// When set, the environment of every run in place of the module's.
   std::optional<TargetEnv> fixedTargetEnvironment;
 };

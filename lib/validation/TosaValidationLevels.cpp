@@ -238,12 +238,12 @@ LogicalResult TosaValidation::levelCheckSizes<VariableOp>(VariableOp op) {
   return levelCheckSize(op.getOperation(), declared, "variable type");
 }
 
-bool TosaValidation::levelTypesKnownToFit(Operation *op) const {
+bool TosaValidation::levelTypesKnownToFit(Operation *op) {
   auto fits = [&](Value value) {
     if (!value)
       return false;
     Type type = value.getType();
-    return type == lastLevelFitType || levelFitTypes.contains(type);
+    return levelFitTypes.contains(type);
   };
   for (Value operand : op->getOperands())
     if (!fits(operand))
@@ -266,7 +266,6 @@ void TosaValidation::rememberLevelTypes(Operation *op) {
     if (judgeSize(type) != SizeVerdict::fits)
       return;
     levelFitTypes.insert(type);
-    lastLevelFitType = type;
   };
   for (Value operand : op->getOperands())
     remember(operand);
@@ -691,12 +690,18 @@ LogicalResult TosaValidation::applyLevelCheck(Operation *op) {
     return map;
   }();
 
-  auto row = rows->find(op->getName().getTypeID().getAsOpaquePointer());
-  if (row == rows->end())
+  const void *opClass = op->getName().getTypeID().getAsOpaquePointer();
+  auto &memo = levelRowMemo[(reinterpret_cast<uintptr_t>(opClass) >> 3) % levelRowMemo.size()];
+  if (memo.first != opClass) {
+    auto found = rows->find(opClass);
+    memo = {opClass, found == rows->end() ? nullptr : &found->second};
+  }
+  const auto *row = static_cast<const LevelClassRow *>(memo.second);
+  if (!row)
     return success();
-  if (failed((this->*row->second.classStage)(op)))
+  if (failed((this->*row->classStage)(op)))
     return failure();
-  if (row->second.specific && failed((this->*row->second.specific)(op)))
+  if (row->specific && failed((this->*row->specific)(op)))
     return failure();
   return success();
 }
