@@ -167,17 +167,6 @@ void CompliancePassCache::clear() {
 }
 
 //===----------------------------------------------------------------------===//
-// Checks that other files will hold
-//===----------------------------------------------------------------------===//
-
-// The error-if checks are not written yet: until they are, every operation
-// passes them.
-
-LogicalResult TosaValidation::applyErrorIfCheck(Operation *op) {
-  return success();
-}
-
-//===----------------------------------------------------------------------===//
 // Constructors
 //===----------------------------------------------------------------------===//
 

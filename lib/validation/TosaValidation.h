@@ -3,8 +3,9 @@
 // configures it. This header is internal to the library: the pass's checks
 // are spread over several files by family (the walk and the check order;
 // element types, rounding modes and variables; compile-time-constant
-// operands; level limits), which share the class declared here. Users create the pass
-// through createTosaValidation (Passes.h).
+// operands; level limits; error-if conditions), which share the class
+// declared here. Users create the pass through createTosaValidation
+// (Passes.h).
 #ifndef TOSA_TRANSFORMS_LIB_VALIDATION_TOSAVALIDATION_H
 #define TOSA_TRANSFORMS_LIB_VALIDATION_TOSAVALIDATION_H
 

@@ -119,29 +119,30 @@ RankedTensorType kova::tosa::getVariableType(VariableOp variableOp) {
 
 bool kova::tosa::hasUniqueConstantScatterIndices(ShapedType indicesType,
                                                  DenseIntElementsAttr indices) {
-  if (!indices)
+  if (!indices || !indices.getElementType().isIntOrIndex())
     return true;
-  auto values = indices.tryGetValues<ruda::APInt>();
-  if (failed(values))
+  int64_t count = indices.getNumElements();
+  if (count <= 0)
     return true;
-  ruda::SmallVector<int64_t, 16> flat;
-  for (const ruda::APInt &v : *values)
-    flat.push_back(v.getSExtValue());
 
   // A row is the last dimension when the type says what it is; otherwise
   // all indices form one row.
-  size_t rowLength = flat.size();
+  int64_t rowLength = count;
   if (indicesType && indicesType.hasRank() && indicesType.getRank() >= 1) {
     int64_t last = indicesType.getShape().back();
     if (last != dynamicSize && last > 0)
-      rowLength = size_t(last);
+      rowLength = std::min(last, count);
   }
-  if (rowLength == 0)
-    return true;
+  // A splat repeats one index: a duplicate exactly when a row holds two.
+  if (indices.isSplat())
+    return rowLength <= 1;
+
+  // One row at a time, straight from the attribute's data.
+  auto values = indices.getValues<int64_t>();
   ruda::SmallVector<int64_t, 16> row;
-  for (size_t start = 0; start < flat.size(); start += rowLength) {
-    size_t end = std::min(flat.size(), start + rowLength);
-    row.assign(flat.begin() + start, flat.begin() + end);
+  for (int64_t start = 0; start < count; start += rowLength) {
+    int64_t end = start + std::min(rowLength, count - start);
+    row.assign(values.begin() + start, values.begin() + end);
     std::sort(row.begin(), row.end());
     if (std::adjacent_find(row.begin(), row.end()) != row.end())
       return false;

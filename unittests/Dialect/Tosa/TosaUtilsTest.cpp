@@ -238,6 +238,17 @@ TEST_F(TosaUtilsTest, UniqueScatterIndices) {
       {"tensor<2x1xi32>", "dense<1> : tensor<2x1xi32>", true},
       {"tensor<*xi32>", "dense<[[0, 1], [1, 2]]> : tensor<2x2xi32>", false},
       {"tensor<0x3xi32>", "dense<> : tensor<0x3xi32>", true},
+      // Values that differ only above 32 bits are different indices.
+      {"tensor<1x2xi64>", "dense<[[4294967296, 0]]> : tensor<1x2xi64>", true},
+      // Without a static last dimension all indices form one row.
+      {"tensor<2x?xi32>", "dense<[[0, 1], [1, 2]]> : tensor<2x2xi32>", false},
+      // Splats: a duplicate exactly when a row holds two indices. The large
+      // ones would cost time and memory in proportion to their size if expanded.
+      {"tensor<1x1xi32>", "dense<3> : tensor<1x1xi32>", true},
+      {"tensor<*xi32>", "dense<3> : tensor<2x2xi32>", false},
+      {"tensor<0x3xi32>", "dense<3> : tensor<0x3xi32>", true},
+      {"tensor<1x100000000xi32>", "dense<7> : tensor<1x100000000xi32>", false},
+      {"tensor<100000000x1xi32>", "dense<7> : tensor<100000000x1xi32>", true},
   };
   for (const IndicesCase &c : cases) {
     auto type = ruda::cast<ShapedType>(parseType(c.type, &context));

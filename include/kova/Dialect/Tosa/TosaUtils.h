@@ -49,7 +49,10 @@ KOVA_EXPORT Value createPadConstTensor(OpBuilder &builder, Location loc, Value s
 KOVA_EXPORT RankedTensorType getVariableType(VariableOp variableOp);
 
 /// True when the constant scatter indices hold no value twice within one
-/// batch row: rows are the last dimension of `indicesType` ([N, W]).
+/// batch row: rows are the last dimension of `indicesType` ([N, W]), or all
+/// indices form one row when the type gives no static last dimension. One
+/// pass over the indices, holding one row at a time; a splat is answered
+/// without expanding it (a duplicate exactly when a row holds two indices).
 KOVA_EXPORT bool hasUniqueConstantScatterIndices(ShapedType indicesType,
                                                  DenseIntElementsAttr indices);
 
