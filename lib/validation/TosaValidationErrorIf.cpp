@@ -17,6 +17,7 @@
 #include "kova/IR/Visitors.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,21 +172,33 @@ LogicalResult checkErrorIfResize(Operation *op) {
 // mul, table, rescale, pad
 //===----------------------------------------------------------------------===//
 
+/// The first value of a constant shift, when it has one that can be read: a
+/// constant with at least one integer element held in the attribute itself
+/// (a resource's bytes are not read here), taken at its full 64-bit width.
+std::optional<int64_t> readFirstShiftValue(Value shift) {
+  Operation *definingOp = shift ? shift.getDefiningOp() : nullptr;
+  Attribute attr;
+  // A tosa.const folds to its values: take them without the generic fold,
+  // which every multiplication would otherwise pay for.
+  if (ruda::isa_and_present<ConstOp>(definingOp))
+    attr = definingOp->getInherentAttrDictionary().get("values");
+  else
+    attr = matchConstant<ElementsAttr>(shift);
+  auto dense = ruda::dyn_cast_if_present<DenseElementsAttr>(attr);
+  if (!dense || dense.getNumElements() <= 0 || !dense.getElementType().isInteger())
+    return std::nullopt;
+  return dense.getSplatValue<ruda::APInt>().getSExtValue();
+}
+
 LogicalResult checkErrorIfMul(Operation *op) {
   auto mul = ruda::dyn_cast<MulOp>(op);
   if (!mul)
     return success();
-  // Only a shift whose first value can be read: a constant with at least
-  // one integer element held in the attribute itself (a resource's bytes
-  // are not read here).
-  auto shiftAttr = matchConstant<ElementsAttr>(mul.getShift());
-  if (!shiftAttr || shiftAttr.getNumElements() <= 0 || !shiftAttr.getElementType().isInteger())
-    return success();
-  auto values = shiftAttr.tryGetValues<ruda::APInt>();
-  if (failed(values))
+  std::optional<int64_t> shiftValue = readFirstShiftValue(mul.getShift());
+  if (!shiftValue)
     return success();
   // The whole 64-bit value: a shift of 2^32 is not a shift of 0.
-  const int64_t shift = (*values->begin()).getSExtValue();
+  const int64_t shift = *shiftValue;
 
   Type inputElement = elementTypeOf(mul.getInput1());
   if (inputElement && inputElement.isInteger(32)) {
@@ -438,12 +451,28 @@ LogicalResult checkErrorIfScatter(Operation *op) {
 
 LogicalResult TosaValidation::applyErrorIfCheck(Operation *op) {
   // Each check answers for one class only, so at most one of them works on
-  // any operation; the first failure ends the call.
-  if (failed(checkErrorIfResize(op)) || failed(checkErrorIfMul(op)) ||
-      failed(checkErrorIfTable(op)) || failed(checkErrorIfRescale(op)) ||
-      failed(checkErrorIfPad(op)) || failed(checkErrorIfReshape(op)) ||
-      failed(checkErrorIfSlice(op)) || failed(checkErrorIfCondIf(op)) ||
-      failed(checkErrorIfWhileLoop(op)) || failed(checkErrorIfScatter(op)))
-    return failure();
+  // any operation: the operation's class picks it (one look at the class, not
+  // ten), in the checks' own order.
+  const TypeID opClass = op->getName().getTypeID();
+  if (opClass == TypeID::get<ResizeOp>())
+    return checkErrorIfResize(op);
+  if (opClass == TypeID::get<MulOp>())
+    return checkErrorIfMul(op);
+  if (opClass == TypeID::get<TableOp>())
+    return checkErrorIfTable(op);
+  if (opClass == TypeID::get<RescaleOp>())
+    return checkErrorIfRescale(op);
+  if (opClass == TypeID::get<PadOp>())
+    return checkErrorIfPad(op);
+  if (opClass == TypeID::get<ReshapeOp>())
+    return checkErrorIfReshape(op);
+  if (opClass == TypeID::get<SliceOp>())
+    return checkErrorIfSlice(op);
+  if (opClass == TypeID::get<IfOp>())
+    return checkErrorIfCondIf(op);
+  if (opClass == TypeID::get<WhileOp>())
+    return checkErrorIfWhileLoop(op);
+  if (opClass == TypeID::get<ScatterOp>())
+    return checkErrorIfScatter(op);
   return success();
 }

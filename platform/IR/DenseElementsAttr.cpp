@@ -47,11 +47,18 @@ unsigned DenseElementsAttr::getElementBitWidth(Type elementType) {
   return 0;
 }
 
-size_t DenseElementsAttr::getElementStorageBytes(Type elementType) {
-  unsigned width = getElementBitWidth(elementType);
+namespace {
+/// The bytes an element of `width` bits occupies: i1 one byte, other
+/// widths whole bytes; 0 for an unsupported type (width 0).
+size_t storageBytesForWidth(unsigned width) {
   if (width == 0)
     return 0;
   return width == 1 ? 1 : (width + 7) / 8;
+}
+} // namespace
+
+size_t DenseElementsAttr::getElementStorageBytes(Type elementType) {
+  return storageBytesForWidth(getElementBitWidth(elementType));
 }
 
 bool DenseElementsAttr::isValidRawBuffer(ShapedType type, ArrayRef<char> rawBuffer,
@@ -319,17 +326,23 @@ detail::DenseElementReader DenseElementsAttr::getReader() const {
   Type elementType = getElementType();
   reader.data = getRawData().data();
   reader.elementType = elementType;
-  reader.bytesPerElement = static_cast<uint32_t>(getElementStorageBytes(elementType));
-  unsigned width = getElementBitWidth(elementType);
-  reader.bitWidth = width > 64 ? 64 : width;
   reader.splat = isSplat();
-  if (auto floatTy = ruda::dyn_cast<FloatType>(elementType)) {
+  // One look at the element type: integers first, the commonest and the
+  // cheapest to recognise.
+  unsigned width = 0;
+  if (auto intTy = ruda::dyn_cast<IntegerType>(elementType)) {
+    width = intTy.getWidth();
+    reader.signExtend = !intTy.isUnsigned();
+  } else if (elementType.isIndex()) {
+    width = IndexType::kInternalStorageBitWidth;
+    reader.signExtend = true;
+  } else if (auto floatTy = ruda::dyn_cast<FloatType>(elementType)) {
+    width = floatTy.getWidth();
     reader.isFloat = true;
     reader.semantics = &floatTy.getFloatSemantics();
-  } else {
-    reader.signExtend = elementType.isIndex() || (elementType.isInteger() &&
-                                                  !elementType.isUnsignedInteger());
   }
+  reader.bytesPerElement = static_cast<uint32_t>(storageBytesForWidth(width));
+  reader.bitWidth = width > 64 ? 64 : width;
   return reader;
 }
 
