@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -409,6 +410,40 @@ TEST_F(ComplianceCheckTest, LookupLeavesTablesUnchanged) {
   EXPECT_EQ(after.at("tosa.gather").size(), before.at("tosa.gather").size());
   EXPECT_EQ(after.at("tosa.gather")[0].requirements.size(), 1u);
   EXPECT_EQ(after.at("tosa.gather")[0].signatures.size(), 3u);
+}
+
+// A copy, and an object assigned from another, find operations in their own
+// tables: they answer alike after the original is gone.
+TEST_F(ComplianceCheckTest, CopiesLookUpTheirOwnTables) {
+  Operation *gather = build({"tosa.gather", {"tensor<1x4x2xi8>", "tensor<1x2xi32>"},
+                             {"tensor<1x2x2xi8>"}});
+  Operation *add16 = build(add("tensor<2xi16>"));
+  ASSERT_NE(gather, nullptr);
+  ASSERT_NE(add16, nullptr);
+  auto original = std::make_unique<TosaProfileCompliance>();
+  TosaProfileCompliance copy(*original);
+  TosaProfileCompliance assigned;
+  assigned = *original;
+  original.reset();
+  for (TosaProfileCompliance *c : {&copy, &assigned}) {
+    EXPECT_EQ(lookup<Profile>(*c, gather), (Lines{"[1] anyOf 1.0", "[2] anyOf 1.1draft"}));
+    EXPECT_TRUE(succeeded(c->checkInvalid(gather)));
+    std::vector<std::string> emitted = errors([&] { EXPECT_TRUE(failed(c->checkInvalid(add16))); });
+    EXPECT_EQ(emitted.size(), 1u);
+  }
+}
+
+// An operation of the TOSA dialect's namespace that names no class is found
+// by its name, and no table lists it.
+TEST_F(ComplianceCheckTest, UnregisteredNamesAreLookedUpByName) {
+  Operation *op = build({"tosa.not_an_operation", {"tensor<2xi32>"}, {"tensor<2xi32>"}}, false);
+  ASSERT_NE(op, nullptr);
+  std::vector<std::string> emitted = errors([&] {
+    EXPECT_EQ(lookup<Profile>(checker, op), std::nullopt);
+    EXPECT_EQ(lookup<Extension>(checker, op), std::nullopt);
+    EXPECT_TRUE(succeeded(checker.checkInvalid(op)));
+  });
+  EXPECT_TRUE(emitted.empty());
 }
 
 // findMatchedEntries works on any list it is given, in order, and reports a
