@@ -115,6 +115,7 @@ void expectOptionStates(const OptionStateCase (&cases)[N]) {
     std::unique_ptr<Pass> clone = c.pass->clone();
     EXPECT_EQ(optionStates(*clone), c.expected) << c.label << " (clone)";
     EXPECT_EQ(clone->getTypeID(), c.pass->getTypeID()) << c.label;
+    EXPECT_EQ(clone->getName(), c.pass->getName()) << c.label;
   }
 }
 

@@ -62,12 +62,7 @@ TEST(TosaInferShapesPass, ConstructorsHasValueFlagsAndClones) {
   fold.foldShapeExpressions = true;
   TosaInferShapesPassOptions boundaries;
   boundaries.convertFunctionBoundaries = true;
-  struct Case {
-    const char *label;
-    std::unique_ptr<Pass> pass;
-    std::vector<OptionState> expected;
-  };
-  Case cases[] = {
+  const OptionStateCase cases[] = {
       {"no arguments",
        createTosaInferShapesPass(),
        {{"fold-shape-expressions", "false", false},
@@ -83,12 +78,8 @@ TEST(TosaInferShapesPass, ConstructorsHasValueFlagsAndClones) {
        impl::createTosaInferShapesPass(boundaries),
        {{"fold-shape-expressions", "false", true}, {"convert-function-boundaries", "true", true}}},
   };
-  for (Case &c : cases) {
-    EXPECT_EQ(optionStates(*c.pass), c.expected) << c.label;
-    std::unique_ptr<Pass> clone = c.pass->clone();
-    EXPECT_EQ(clone->getName(), "TosaInferShapesPass") << c.label;
-    EXPECT_EQ(optionStates(*clone), c.expected) << c.label << " (clone)";
-  }
+  expectOptionStates(cases);
+  EXPECT_EQ(createTosaInferShapesPass()->getName(), "TosaInferShapesPass");
 }
 
 class TosaInferShapesRunTest : public ValidationTest {

@@ -48,12 +48,7 @@ TEST(TosaRewritingPasses, LayerwiseOptionAndRecord) {
   EXPECT_EQ(options[0]->getTypeDescription(), "bool");
 
   EXPECT_FALSE(TosaLayerwiseConstantFoldPassOptions{}.aggressiveReduceConstant);
-  struct Case {
-    const char *label;
-    std::unique_ptr<Pass> pass;
-    std::vector<OptionState> expected;
-  };
-  Case cases[] = {
+  const OptionStateCase cases[] = {
       {"no arguments",
        createTosaLayerwiseConstantFoldPass(),
        {{"aggressive-reduce-constant", "false", false}}},
@@ -64,10 +59,7 @@ TEST(TosaRewritingPasses, LayerwiseOptionAndRecord) {
        createTosaLayerwiseConstantFoldPass(TosaLayerwiseConstantFoldPassOptions{true}),
        {{"aggressive-reduce-constant", "true", true}}},
   };
-  for (Case &c : cases) {
-    EXPECT_EQ(optionStates(*c.pass), c.expected) << c.label;
-    EXPECT_EQ(optionStates(*c.pass->clone()), c.expected) << c.label << " (clone)";
-  }
+  expectOptionStates(cases);
 }
 
 class TosaRewritingRunTest : public ValidationTest {

@@ -2,7 +2,7 @@
 // reference's formulas (computed here, not copied from the inference).
 #include "ShapeInferenceTestUtils.h"
 
-using namespace kova::tosa::testing;
+using namespace kova::testing;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // tosa.const_shape operations; -1 in them is a value not known yet.
 #include "ShapeInferenceTestUtils.h"
 
-using namespace kova::tosa::testing;
+using namespace kova::testing;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // negate and table, of the reductions and of argmax.
 #include "ShapeInferenceTestUtils.h"
 
-using namespace kova::tosa::testing;
+using namespace kova::testing;
 
 namespace {
 

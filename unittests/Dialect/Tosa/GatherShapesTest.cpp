@@ -2,7 +2,7 @@
 // nodes.
 #include "ShapeInferenceTestUtils.h"
 
-using namespace kova::tosa::testing;
+using namespace kova::testing;
 
 namespace {
 

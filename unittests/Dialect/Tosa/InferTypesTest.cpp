@@ -5,7 +5,7 @@
 
 using namespace kova;
 using namespace kova::tosa;
-using namespace kova::tosa::testing;
+using namespace kova::testing;
 
 namespace {
 

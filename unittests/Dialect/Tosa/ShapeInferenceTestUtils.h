@@ -7,8 +7,8 @@
 // attributes; all of them as attributes without properties) and compares
 // the components with the expected text: "[1, 8, ?]" per result, "*" for an
 // unranked one, results joined by "; ", or "failure".
-#ifndef KOVA_UNITTESTS_TOSA_SHAPES_SHAPEINFERENCETESTUTILS_H
-#define KOVA_UNITTESTS_TOSA_SHAPES_SHAPEINFERENCETESTUTILS_H
+#ifndef KOVA_UNITTESTS_DIALECT_TOSA_SHAPEINFERENCETESTUTILS_H
+#define KOVA_UNITTESTS_DIALECT_TOSA_SHAPEINFERENCETESTUTILS_H
 
 #include "kova/Dialect/Func/FuncOps.h"
 #include "kova/Dialect/Quant/QuantTypes.h"
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace kova::tosa::testing {
+namespace kova::testing {
 
 /// An unknown size in expected shapes.
 inline constexpr int64_t Q = dynamicSize;
@@ -76,7 +76,7 @@ inline std::ostream &operator<<(std::ostream &os, const InferCase &c) { return o
 class ShapeInferenceTest : public ::testing::TestWithParam<InferCase> {
 protected:
   ShapeInferenceTest() {
-    context.loadDialect<func::FuncDialect, quant::QuantDialect, TosaDialect>();
+    context.loadDialect<func::FuncDialect, quant::QuantDialect, tosa::TosaDialect>();
   }
 
   /// The function text of a case.
@@ -187,6 +187,6 @@ inline std::string caseName(const ::testing::TestParamInfo<InferCase> &info) {
   return info.param.name;
 }
 
-} // namespace kova::tosa::testing
+} // namespace kova::testing
 
-#endif // KOVA_UNITTESTS_TOSA_SHAPES_SHAPEINFERENCETESTUTILS_H
+#endif // KOVA_UNITTESTS_DIALECT_TOSA_SHAPEINFERENCETESTUTILS_H
