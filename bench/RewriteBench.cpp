@@ -1,9 +1,11 @@
 // The rewrite drivers and the pass manager at scale: a greedy run of a
 // trivial pattern and a full type conversion over elementwise chains of
 // 10,000 and 100,000 operations (the time per operation should grow by at
-// most 1.5 times from the small to the large size), and a function pipeline
-// over 64 functions on 1 and on 8 threads (8 threads should be at least 4
-// times faster).
+// most 1.5 times from the small to the large size), the drivers' own cost
+// over the large chain (a greedy run whose patterns never match at most 5
+// times the bare walk, a full conversion with nothing to convert at most 6
+// times), and a function pipeline over 64 functions on 1 and on 8 threads
+// (8 threads should be at least 4 times faster).
 // bench-requires: KovaIR KovaTosaDialect
 
 #include "BenchModules.h"
@@ -66,15 +68,45 @@ void BM_Greedy(benchmark::State &state) {
 }
 BENCHMARK(BM_Greedy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-/// Tensors of f32 become tensors of f16.
-class HalfConverter : public TypeConverter {
+/// A pattern rooted at `rootName` that always declines.
+class NeverMatches : public RewritePattern {
 public:
-  explicit HalfConverter(KovaContext *context) {
+  NeverMatches(StringRef rootName, KovaContext *context) : RewritePattern(rootName, 1, context) {}
+  LogicalResult matchAndRewrite(Operation *op, PatternRewriter &) const override {
+    return failure(!op->hasAttr("never_set"));
+  }
+};
+
+/// The greedy driver's own cost: one sweep in which every operation of the
+/// chain is looked at and its patterns decline.
+void BM_GreedyNoMatch(benchmark::State &state) {
+  bench::ParsedModel &m = chain(state.range(0));
+  KovaContext *context = m.context.get();
+  RewritePatternSet patterns(context);
+  for (StringRef name : {"tosa.add", "tosa.mul", "tosa.clamp", "tosa.tanh"})
+    patterns.add<NeverMatches>(name, context);
+  FrozenRewritePatternSet frozen(std::move(patterns));
+  Region &body = m.root()->getRegion(0);
+  for (auto _ : state) {
+    bool changed = true;
+    if (failed(applyPatternsGreedily(body, frozen, GreedyRewriteConfig(), &changed)) || changed) {
+      state.SkipWithError("a pattern that never matches changed the module");
+      break;
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * m.numOps);
+}
+BENCHMARK(BM_GreedyNoMatch)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/// Tensors of `from` elements become tensors of `to` elements.
+class ElementTypeConverter : public TypeConverter {
+public:
+  ElementTypeConverter(Type from, Type to) {
     registerConversion([](Type type) { return type; });
-    registerConversion([context](RankedTensorType type) -> Type {
-      if (!type.getElementType().isF32())
+    registerConversion([from, to](RankedTensorType type) -> Type {
+      if (type.getElementType() != from)
         return type;
-      return RankedTensorType::get(type.getShape(), Float16Type::get(context), type.getEncoding());
+      return RankedTensorType::get(type.getShape(), to, type.getEncoding());
     });
     auto cast = [](OpBuilder &builder, Type type, ValueRange inputs, Location loc) -> Value {
       if (inputs.size() != 1)
@@ -105,19 +137,32 @@ public:
   }
 };
 
+/// TOSA operations are legal when the converter leaves their types alone.
+struct TypeConversionSetup {
+  TypeConversionSetup(KovaContext *context, Type from, Type to)
+      : converter(from, to), target(*context) {
+    target.setDialectAction({"tosa"}, ConversionTarget::LegalizationAction::Dynamic);
+    target.setLegalityCallback({"tosa"}, [this](Operation *op) { return converter.isLegal(op); });
+    target.addLegalOp("func.func");
+    target.addLegalOp("func.return");
+    target.addLegalOp("builtin.unrealized_conversion_cast");
+    RewritePatternSet set(context);
+    set.add<RebuildWithConvertedTypes>(converter, context);
+    patterns = FrozenRewritePatternSet(std::move(set));
+  }
+
+  ElementTypeConverter converter;
+  ConversionTarget target;
+  FrozenRewritePatternSet patterns;
+};
+
+/// Every operation of the chain goes from f32 to f16.
 void BM_FullConversion(benchmark::State &state) {
   bench::ParsedModel &m = chain(state.range(0));
   KovaContext *context = m.context.get();
-  HalfConverter converter(context);
-  ConversionTarget target(*context);
-  target.setDialectAction({"tosa"}, ConversionTarget::LegalizationAction::Dynamic);
-  target.setLegalityCallback({"tosa"}, [&](Operation *op) { return converter.isLegal(op); });
-  target.addLegalOp("func.func");
-  target.addLegalOp("func.return");
-  target.addLegalOp("builtin.unrealized_conversion_cast");
-  RewritePatternSet patterns(context);
-  patterns.add<RebuildWithConvertedTypes>(converter, context);
-  FrozenRewritePatternSet frozen(std::move(patterns));
+  TypeConversionSetup setup(context, Float32Type::get(context), Float16Type::get(context));
+  const ConversionTarget &target = setup.target;
+  const FrozenRewritePatternSet &frozen = setup.patterns;
   for (auto _ : state) {
     state.PauseTiming();
     Operation *copy = m.module->getOperation()->clone();
@@ -134,6 +179,23 @@ void BM_FullConversion(benchmark::State &state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * m.numOps);
 }
 BENCHMARK(BM_FullConversion)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/// The conversion driver's own cost: f16 becomes f32 over the f32 chain, so
+/// every operation is legal and nothing changes.
+void BM_FullConversionNothingToConvert(benchmark::State &state) {
+  bench::ParsedModel &m = chain(state.range(0));
+  KovaContext *context = m.context.get();
+  TypeConversionSetup setup(context, Float16Type::get(context), Float32Type::get(context));
+  Operation *function = &m.root()->getRegion(0).front().front();
+  for (auto _ : state) {
+    if (failed(applyFullConversion(function, setup.target, setup.patterns))) {
+      state.SkipWithError("the conversion failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * m.numOps);
+}
+BENCHMARK(BM_FullConversionNothingToConvert)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 /// A function pass that runs the greedy driver with MarkTanh, as a
 /// canonicalisation would.
@@ -193,6 +255,10 @@ int main(int argc, char **argv) {
         "BM_Greedy/100000", true},
        {"conversion: time per op, 100k over 10k (goal: at most 1.5)", "BM_FullConversion/10000",
         "BM_FullConversion/100000", true},
+       {"greedy, no match: time over the bare walk (goal: at most 5)",
+        "BM_GreedyNoMatch/100000", "BM_BareWalk/100000"},
+       {"conversion, all legal: time over bare walk (goal: at most 6)",
+        "BM_FullConversionNothingToConvert/100000", "BM_BareWalk/100000"},
        {"function pipeline: 1 thread over 8 threads (goal: at least 4)",
         "BM_FunctionPipeline/1/real_time", "BM_FunctionPipeline/8/real_time"}});
 }
