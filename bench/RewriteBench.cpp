@@ -72,8 +72,8 @@ BENCHMARK(BM_Greedy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 class NeverMatches : public RewritePattern {
 public:
   NeverMatches(StringRef rootName, KovaContext *context) : RewritePattern(rootName, 1, context) {}
-  LogicalResult matchAndRewrite(Operation *op, PatternRewriter &) const override {
-    return failure(!op->hasAttr("never_set"));
+  LogicalResult matchAndRewrite(Operation *, PatternRewriter &) const override {
+    return failure();
   }
 };
 

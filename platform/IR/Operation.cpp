@@ -506,6 +506,9 @@ LogicalResult Operation::fold(ArrayRef<Attribute> constOperands,
 }
 
 LogicalResult Operation::fold(ruda::SmallVectorImpl<OpFoldResult> &results) {
+  // Without a hook nothing folds; the constant operands are not needed.
+  if (!name.hasFoldHook())
+    return failure();
   ruda::SmallVector<Attribute, 8> constOperands;
   constOperands.reserve(numOperands);
   for (unsigned i = 0; i != numOperands; ++i) {

@@ -23,6 +23,8 @@ OperationName::Impl *getOrCreateImplLocked(KovaContextImpl &impl, KovaContext *c
   copy[name.size()] = 0;
   auto entry = std::make_unique<OperationName::Impl>();
   entry->name = StringRef(copy, name.size());
+  size_t dot = entry->name.find('.');
+  entry->dialectNamespace = dot == StringRef::npos ? StringRef() : entry->name.substr(0, dot);
   entry->nameAttr = StringAttr::get(ctx, entry->name);
   entry->context = ctx;
   OperationName::Impl *result = entry.get();
@@ -44,12 +46,6 @@ OperationName::OperationName(StringRef name, KovaContext *context) {
   KovaContextImpl &ctxImpl = context->getImpl();
   std::unique_lock<std::shared_mutex> lock(ctxImpl.opNameMutex);
   impl = getOrCreateImplLocked(ctxImpl, context, name);
-}
-
-StringRef OperationName::getDialectNamespace() const {
-  StringRef name = getStringRef();
-  size_t dot = name.find('.');
-  return dot == StringRef::npos ? StringRef() : name.substr(0, dot);
 }
 
 Dialect *OperationName::getDialect() const {

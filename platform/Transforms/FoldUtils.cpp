@@ -9,7 +9,7 @@ namespace kova {
 LogicalResult detail::foldOperationOnce(Operation *op, RewriterBase &rewriter, bool &inPlace) {
   inPlace = false;
   // A constant folds to its own value; refolding it would only churn.
-  if (op->hasTrait<OpTrait::ConstantLike>())
+  if (!op->getName().hasFoldHook() || op->hasTrait<OpTrait::ConstantLike>())
     return failure();
   ruda::SmallVector<OpFoldResult, 4> results;
   if (failed(op->fold(results)))

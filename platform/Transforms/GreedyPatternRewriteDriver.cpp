@@ -14,10 +14,13 @@ namespace {
 /// A first-in first-out list of operations without duplicates, from which
 /// erased operations can be removed in constant time. Each operation's
 /// latest slot is remembered; a slot behind the front has been taken, so
-/// taking an operation costs no lookup.
+/// taking an operation costs no lookup. The slots are recorded on the first
+/// push or removal after a reset, so a sweep that changes nothing records
+/// none.
 class Worklist {
 public:
   void push(Operation *op) {
+    recordPending();
     auto [it, inserted] = positions.try_emplace(op, list.size());
     if (!inserted) {
       if (isPending(op, it->getSecond()))
@@ -34,6 +37,7 @@ public:
     return nullptr;
   }
   void remove(Operation *op) {
+    recordPending();
     auto it = positions.find(op);
     if (it != positions.end() && isPending(op, it->getSecond()))
       list[it->getSecond()] = nullptr;
@@ -43,18 +47,29 @@ public:
     list = std::move(ops);
     head = 0;
     positions.clear();
-    positions.reserve(list.size());
-    for (size_t i = 0, e = list.size(); i != e; ++i)
-      positions.try_emplace(list[i], i);
+    recorded = false;
   }
 
 private:
+  /// Records the slot of every operation not taken yet (taken ones need
+  /// none: a slot behind the front counts as absent).
+  void recordPending() {
+    if (recorded)
+      return;
+    recorded = true;
+    positions.reserve(list.size() - head);
+    for (size_t i = head, e = list.size(); i != e; ++i)
+      if (list[i])
+        positions.try_emplace(list[i], i);
+  }
+
   bool isPending(Operation *op, size_t slot) const {
     return slot >= head && slot < list.size() && list[slot] == op;
   }
 
   std::vector<Operation *> list;
   size_t head = 0;
+  bool recorded = false;
   ruda::DenseMap<Operation *, size_t> positions;
 };
 

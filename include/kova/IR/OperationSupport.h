@@ -99,6 +99,7 @@ public:
   /// Everything known about one operation name; one per name per context.
   struct Impl {
     StringRef name;
+    StringRef dialectNamespace; // the text of `name` before its first '.'
     StringAttr nameAttr;
     KovaContext *context = nullptr;
     Dialect *dialect = nullptr;
@@ -123,7 +124,7 @@ public:
   StringRef getStringRef() const { return impl->name; }
   StringAttr getIdentifier() const { return impl->nameAttr; }
   /// The text before the first '.'.
-  StringRef getDialectNamespace() const;
+  StringRef getDialectNamespace() const { return impl->dialectNamespace; }
   /// The dialect: the defining one when registered, else the loaded dialect
   /// named by the prefix, or null.
   Dialect *getDialect() const;
@@ -170,6 +171,7 @@ public:
   LogicalResult verifyRegionInvariants(Operation *op) const {
     return impl->verifyRegionInvariants ? impl->verifyRegionInvariants(op) : success();
   }
+  bool hasFoldHook() const { return impl->foldHook != nullptr; }
   LogicalResult foldHook(Operation *op, ArrayRef<Attribute> operands,
                          ruda::SmallVectorImpl<OpFoldResult> &results) const {
     return impl->foldHook ? impl->foldHook(op, operands, results) : failure();
