@@ -72,13 +72,18 @@ std::optional<ConversionTarget::LegalizationAction> ConversionTarget::getOpActio
   return std::nullopt;
 }
 
-bool ConversionTarget::isLegal(Operation *op) const {
-  OperationName name = op->getName();
-  const Rule *opRule = nullptr;
+ConversionTarget::NameRules ConversionTarget::findRules(OperationName name) const {
+  NameRules rules;
   auto it = opRules.find(name);
   if (it != opRules.end())
-    opRule = &it->getSecond();
-  const Rule *dialectRule = findDialectRule(name.getDialectNamespace());
+    rules.opRule = &it->getSecond();
+  rules.dialectRule = findDialectRule(name.getDialectNamespace());
+  return rules;
+}
+
+bool ConversionTarget::isLegal(Operation *op, const NameRules &rules) const {
+  const Rule *opRule = rules.opRule;
+  const Rule *dialectRule = rules.dialectRule;
 
   std::optional<LegalizationAction> action;
   if (opRule && opRule->action)

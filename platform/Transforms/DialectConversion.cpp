@@ -3,6 +3,8 @@
 // fails and, when an operation cannot be legalised, the whole conversion.
 #include "ConversionRewriterImpl.h"
 
+#include <array>
+
 namespace kova {
 
 //===----------------------------------------------------------------------===//
@@ -58,11 +60,25 @@ public:
 
   /// Makes `op` legal, or fails with the IR as it was.
   LogicalResult legalize(Operation *op);
-  bool isLegal(Operation *op) const {
-    return impl.materializations.contains(op) || target.isLegal(op);
+  bool isLegal(Operation *op) {
+    if (!impl.materializations.empty() && impl.materializations.contains(op))
+      return true;
+    return target.isLegal(op, findRules(op->getName()));
   }
 
 private:
+  /// The target's rules for `name`, remembered for the last names asked
+  /// about (the target does not change during a conversion).
+  const ConversionTarget::NameRules &findRules(OperationName name) {
+    auto bits = reinterpret_cast<uintptr_t>(name.getAsOpaquePointer());
+    RulesSlot &slot = recentRules[(bits >> 4 ^ bits >> 10) % recentRules.size()];
+    if (slot.name != name.getAsOpaquePointer()) {
+      slot.name = name.getAsOpaquePointer();
+      slot.rules = target.findRules(name);
+    }
+    return slot.rules;
+  }
+
   LogicalResult applyPattern(Operation *op, const RewritePattern *pattern);
   /// After a pattern succeeded on `op`: the root must be replaced or legal,
   /// and what the pattern created must be legalised in turn.
@@ -74,6 +90,11 @@ private:
   /// The patterns being applied, innermost last: none is applied again to
   /// what it built.
   ruda::SmallVector<const RewritePattern *, 4> active;
+  struct RulesSlot {
+    const void *name = nullptr;
+    ConversionTarget::NameRules rules;
+  };
+  std::array<RulesSlot, 16> recentRules;
 };
 
 LogicalResult OperationLegalizer::legalize(Operation *op) {

@@ -38,8 +38,7 @@ TypeConverter &TypeConverter::operator=(const TypeConverter &other) {
     attributeConversions = other.attributeConversions;
     sourceMaterializations = other.sourceMaterializations;
     targetMaterializations = other.targetMaterializations;
-    std::unique_lock<std::shared_mutex> lock(cacheMutex);
-    cachedConversions.clear();
+    clearCache();
   }
   return *this;
 }
@@ -47,8 +46,19 @@ TypeConverter::~TypeConverter() = default;
 
 void TypeConverter::registerConversionImpl(ConversionCallbackFn &&callback) {
   conversions.push_back(std::move(callback));
+  clearCache();
+}
+
+void TypeConverter::clearCache() {
   std::unique_lock<std::shared_mutex> lock(cacheMutex);
   cachedConversions.clear();
+  for (std::atomic<const void *> &slot : knownLegal)
+    slot.store(nullptr, std::memory_order_relaxed);
+}
+
+std::atomic<const void *> &TypeConverter::knownLegalSlot(Type type) const {
+  auto bits = reinterpret_cast<uintptr_t>(type.getAsOpaquePointer());
+  return knownLegal[(bits >> 4 ^ bits >> 10) % numKnownLegalSlots];
 }
 
 void TypeConverter::registerTypeAttributeConversionImpl(
@@ -59,11 +69,19 @@ void TypeConverter::registerTypeAttributeConversionImpl(
 Type TypeConverter::convertType(Type type) const {
   if (!type)
     return Type();
+  std::atomic<const void *> &slot = knownLegalSlot(type);
+  if (slot.load(std::memory_order_relaxed) == type.getAsOpaquePointer())
+    return type;
+  auto remember = [&](Type converted) {
+    if (converted == type)
+      slot.store(type.getAsOpaquePointer(), std::memory_order_relaxed);
+    return converted;
+  };
   {
     std::shared_lock<std::shared_mutex> lock(cacheMutex);
     auto it = cachedConversions.find(type);
     if (it != cachedConversions.end())
-      return it->getSecond();
+      return remember(it->getSecond());
   }
   // Callbacks may convert nested types through this converter, so no lock
   // is held while one runs.
@@ -75,8 +93,8 @@ Type TypeConverter::convertType(Type type) const {
     }
   }
   std::unique_lock<std::shared_mutex> lock(cacheMutex);
-  cachedConversions.try_emplace(type, converted);
-  return converted;
+  // Another thread may have answered first; the first answer stands.
+  return remember(cachedConversions.try_emplace(type, converted).first->getSecond());
 }
 
 LogicalResult TypeConverter::convertType(Type type, ruda::SmallVectorImpl<Type> &results) const {
@@ -107,7 +125,26 @@ bool TypeConverter::isLegal(TypeRange types) const {
 }
 
 bool TypeConverter::isLegal(Operation *op) const {
-  return isLegal(op->getOperandTypes()) && isLegal(op->getResultTypes());
+  // Operands and results mostly share a few types; each is looked up once.
+  std::array<Type, 4> seen;
+  size_t numSeen = 0;
+  auto legal = [&](Type type) {
+    for (size_t i = 0; i != numSeen; ++i)
+      if (seen[i] == type)
+        return true;
+    if (!isLegal(type))
+      return false;
+    if (numSeen != seen.size())
+      seen[numSeen++] = type;
+    return true;
+  };
+  for (OpOperand &operand : op->getOpOperands())
+    if (!legal(operand.get().getType()))
+      return false;
+  for (OpResult result : op->getResults())
+    if (!legal(result.getType()))
+      return false;
+  return true;
 }
 
 bool TypeConverter::isLegal(Region *region) const {

@@ -387,6 +387,48 @@ TEST_F(GreedyDriverTest, UsersOfReplacedValuesAreQueuedAgain) {
   EXPECT_EQ(tagOf(&user), "seen");
 }
 
+TEST_F(GreedyDriverTest, TheWorklistHoldsEachOperationOnceAndDropsErasedOnes) {
+  // The trigger replaces a producer already visited and one still pending.
+  // Users still pending are not queued a second time, visited ones come
+  // back once, and the erased pending producer is never offered.
+  struct ReplaceProducers : public RewritePattern {
+    ReplaceProducers(KovaContext *context) : RewritePattern("xt.pure", 1, context) {}
+    LogicalResult matchAndRewrite(Operation *op, PatternRewriter &rewriter) const override {
+      if (tagOf(op) != "trigger")
+        return failure();
+      for (Operation &candidate : ruda::make_early_inc_range(*op->getBlock())) {
+        if (tagOf(&candidate) != "old" && tagOf(&candidate) != "later")
+          continue;
+        rewriter.setInsertionPoint(&candidate);
+        auto replacement = xt::EffectOp::create(rewriter, candidate.getLoc(),
+                                                candidate.getResultTypes(), ValueRange());
+        replacement->setAttr("tag", rewriter.getStringAttr("new"));
+        rewriter.replaceOp(&candidate, replacement.getOperation());
+      }
+      rewriter.modifyOpInPlace(op, [&] { op->removeAttr("tag"); });
+      return success();
+    }
+  };
+  auto module = xt::parse(*context, R"(
+    %0 = xt.effect {tag = "old"} : () -> i32
+    xt.effect %0 {tag = "before"} : (i32) -> ()
+    %1 = xt.pure {tag = "trigger"} : () -> i32
+    xt.effect %0 {tag = "after"} : (i32) -> ()
+    %2 = xt.effect {tag = "later"} : () -> i32
+    xt.effect %2 {tag = "user"} : (i32) -> ()
+    xt.effect %1 : (i32) -> ()
+  )");
+  std::vector<std::string> log;
+  RewritePatternSet patterns(context.get());
+  patterns.add<ReplaceProducers>(context.get());
+  patterns.add<LogVisits>(context.get(), &log);
+  bool changed = false;
+  (void)run(*module, std::move(patterns), &changed, GreedyRewriteConfig().setMaxIterations(1));
+  EXPECT_TRUE(changed);
+  std::vector<std::string> expected = {"old", "before", "after", "user", "new", "before", "new"};
+  EXPECT_EQ(log, expected);
+}
+
 TEST_F(GreedyDriverTest, TheContextListenerServesConfigurationsWithoutOne) {
   RecordingListener contextListener, configListener;
   contextListener.context = configListener.context = context.get();

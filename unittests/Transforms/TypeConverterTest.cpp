@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace kova;
 using namespace kova::testing;
 
@@ -17,6 +20,12 @@ protected:
   void SetUp() override { context = xt::makeContext(); }
   Type i(unsigned width) { return IntegerType::get(context.get(), width); }
   Type f32() { return Float32Type::get(context.get()); }
+  /// Every type converts to itself, except i64, which becomes i32.
+  void addNarrowing64(TypeConverter &converter) {
+    converter.registerConversion([](Type type) { return type; });
+    converter.registerConversion(
+        [this](IntegerType type) -> Type { return type.getWidth() == 64 ? i(32) : Type(type); });
+  }
   std::unique_ptr<KovaContext> context;
 };
 
@@ -64,9 +73,7 @@ TEST_F(TypeConverterTest, TypeReturningCallbacksFailWithNull) {
 
 TEST_F(TypeConverterTest, CallbacksMayConvertNestedTypes) {
   TypeConverter converter;
-  converter.registerConversion([](Type type) { return type; });
-  converter.registerConversion(
-      [&](IntegerType type) -> Type { return type.getWidth() == 64 ? i(32) : Type(type); });
+  addNarrowing64(converter);
   converter.registerConversion([&](RankedTensorType type) -> std::optional<Type> {
     Type element = converter.convertType(type.getElementType());
     if (!element)
@@ -89,11 +96,81 @@ TEST_F(TypeConverterTest, CallbacksMayConvertNestedTypes) {
   EXPECT_EQ(signature.getInputMapping(1), 1u);
 }
 
-TEST_F(TypeConverterTest, RegionsAreLegalByTheirOwnBlockArguments) {
+TEST_F(TypeConverterTest, RememberedAnswersLastUntilTheConvertersCallbacksChange) {
   TypeConverter converter;
   converter.registerConversion([](Type type) { return type; });
-  converter.registerConversion(
-      [&](IntegerType type) -> Type { return type.getWidth() == 64 ? i(32) : Type(type); });
+  EXPECT_TRUE(converter.isLegal(i(32)));
+  EXPECT_EQ(converter.convertType(i(32)), i(32));
+
+  // A copy answers like the original; a callback registered on the copy
+  // changes the copy only.
+  TypeConverter narrowing = converter;
+  EXPECT_TRUE(narrowing.isLegal(i(32)));
+  narrowing.registerConversion([&](IntegerType type) -> Type {
+    return type.getWidth() == 32 ? i(16) : Type(type);
+  });
+  EXPECT_EQ(narrowing.convertType(i(32)), i(16));
+  EXPECT_FALSE(narrowing.isLegal(i(32)));
+  EXPECT_TRUE(converter.isLegal(i(32)));
+
+  // Assigning takes the other converter's answers.
+  converter = narrowing;
+  EXPECT_FALSE(converter.isLegal(i(32)));
+  EXPECT_EQ(converter.convertType(i(32)), i(16));
+  narrowing = TypeConverter();
+  EXPECT_EQ(narrowing.convertType(i(32)), Type());
+  EXPECT_EQ(converter.convertType(i(32)), i(16));
+}
+
+TEST_F(TypeConverterTest, OperationsAreLegalByEveryOperandAndResultType) {
+  TypeConverter converter;
+  addNarrowing64(converter);
+  auto module = xt::parse(*context, R"(
+    %a = "xt.source"() : () -> i1
+    %b = "xt.source"() : () -> i8
+    %c = "xt.source"() : () -> i16
+    %d = "xt.source"() : () -> f32
+    %e = "xt.source"() : () -> i64
+    "xt.use"(%a, %a, %a) : (i1, i1, i1) -> i1
+    "xt.use"(%a, %b, %a, %e) : (i1, i8, i1, i64) -> ()
+    "xt.use"(%a, %b, %c, %d) : (i1, i8, i16, f32) -> i64
+    "xt.use"(%a, %b, %c, %d, %a, %b) : (i1, i8, i16, f32, i1, i8) -> (f32, i1)
+  )");
+  std::vector<bool> expected = {true, true, true, true, false, true, false, false, true};
+  size_t index = 0;
+  for (Operation &op : *module->getBody()) {
+    ASSERT_LT(index, expected.size());
+    EXPECT_EQ(converter.isLegal(&op), expected[index]) << "operation " << index;
+    ++index;
+  }
+  EXPECT_EQ(index, expected.size());
+}
+
+TEST_F(TypeConverterTest, OneConverterServesSeveralThreads) {
+  TypeConverter converter;
+  addNarrowing64(converter);
+  std::vector<Type> types;
+  for (unsigned width = 1; width <= 64; ++width)
+    types.push_back(i(width));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int round = 0; round < 50; ++round)
+        for (Type type : types) {
+          Type expected = type == i(64) ? i(32) : type;
+          if (converter.convertType(type) != expected || converter.isLegal(type) != (type == expected))
+            ++wrong;
+        }
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(TypeConverterTest, RegionsAreLegalByTheirOwnBlockArguments) {
+  TypeConverter converter;
+  addNarrowing64(converter);
   auto module = xt::parse(*context, R"(
     "xt.wrap"() ({
     ^bb0(%a: i32):
@@ -243,8 +320,12 @@ TEST_F(TypeConverterTest, LegalityPrecedence) {
   for (const Case &c : cases) {
     ConversionTarget target(*context);
     c.setUp(target);
-    for (size_t i = 0; i < ops.size(); ++i)
+    for (size_t i = 0; i < ops.size(); ++i) {
       EXPECT_EQ(target.isLegal(ops[i]), c.legal[i]) << c.what << ", operation " << i;
+      // The rules found once for a name decide the same way.
+      EXPECT_EQ(target.isLegal(ops[i], target.findRules(ops[i]->getName())), c.legal[i])
+          << c.what << ", operation " << i;
+    }
   }
 }
 

@@ -21,6 +21,8 @@
 #include "kova/Rewrite/FrozenRewritePatternSet.h"
 #include "ruda/DenseMap.h"
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -293,6 +295,13 @@ private:
   /// threads.
   mutable ruda::DenseMap<Type, Type> cachedConversions;
   mutable std::shared_mutex cacheMutex;
+  /// Types found to convert to themselves, one per slot by address, read
+  /// without the lock: legality checks ask about the same few types over
+  /// and over.
+  static constexpr size_t numKnownLegalSlots = 64;
+  mutable std::array<std::atomic<const void *>, numKnownLegalSlots> knownLegal{};
+  std::atomic<const void *> &knownLegalSlot(Type type) const;
+  void clearCache();
   std::vector<TypeAttributeConversionCallbackFn> attributeConversions;
   std::vector<SourceMaterializationCallbackFn> sourceMaterializations;
   std::vector<TargetMaterializationCallbackFn> targetMaterializations;
@@ -311,6 +320,22 @@ class KOVA_EXPORT ConversionTarget {
 public:
   enum class LegalizationAction { Legal = 0, Dynamic = 1, Illegal = 2 };
   using DynamicLegalityCallbackFn = std::function<bool(Operation *)>;
+
+private:
+  struct Rule {
+    std::optional<LegalizationAction> action;
+    DynamicLegalityCallbackFn callback;
+  };
+
+public:
+  /// The rules that decide for the operations of one name, found once so
+  /// that a driver asking about many operations looks them up once per
+  /// name. Valid until the target changes.
+  class NameRules {
+    friend class ConversionTarget;
+    const Rule *opRule = nullptr;
+    const Rule *dialectRule = nullptr;
+  };
 
   explicit ConversionTarget(KovaContext &context) : context(context) {}
   virtual ~ConversionTarget();
@@ -367,15 +392,14 @@ public:
   /// The action of the operation's own rule, else its dialect's rule.
   std::optional<LegalizationAction> getOpAction(OperationName opName) const;
   /// Whether `op` is legal.
-  bool isLegal(Operation *op) const;
+  bool isLegal(Operation *op) const { return isLegal(op, findRules(op->getName())); }
   bool isIllegal(Operation *op) const { return !isLegal(op); }
+  /// The rules for operations named `name`.
+  NameRules findRules(OperationName name) const;
+  /// Whether `op` is legal, `rules` being those of its name.
+  bool isLegal(Operation *op, const NameRules &rules) const;
 
 private:
-  struct Rule {
-    std::optional<LegalizationAction> action;
-    DynamicLegalityCallbackFn callback;
-  };
-
   KovaContext &context;
   ruda::DenseMap<OperationName, Rule> opRules;
   std::vector<std::pair<std::string, Rule>> dialectRules;
