@@ -9,6 +9,7 @@
 #include "ruda/ArrayRef.h"
 #include "ruda/Compiler.h"
 #include "ruda/LogicalResult.h"
+#include "ruda/STLExtras.h"
 #include "ruda/SmallVector.h"
 #include "ruda/StringRef.h"
 #include "ruda/raw_ostream.h"
@@ -88,8 +89,9 @@ initializer<std::decay_t<const T>> init(const T &value) {
 }
 
 //===----------------------------------------------------------------------===//
-// Parsers. Each has `bool parse(argName, text, T &out, std::string &error)`
-// (true on error, with `error` set) and `void print(raw_ostream &, const T &)`.
+// Parsers. Each has `LogicalResult parse(argName, text, T &out,
+// std::string &error)` (failure with `error` set) and
+// `void print(raw_ostream &, const T &)`.
 //===----------------------------------------------------------------------===//
 
 /// The message for an unparsable option value: "invalid value 'TEXT' for
@@ -120,11 +122,11 @@ public:
   }
   ArrayRef<Literal> getLiterals() const { return literals; }
 
-  bool parse(StringRef argName, StringRef text, T &out, std::string &error) const {
+  LogicalResult parse(StringRef argName, StringRef text, T &out, std::string &error) const {
     for (const Literal &literal : literals) {
       if (literal.name == text) {
         out = literal.value;
-        return false;
+        return success();
       }
     }
     std::string expected = "one of ";
@@ -136,7 +138,7 @@ public:
     if (literals.empty())
       expected = "a named value, but none are defined";
     error = invalidValueMessage(argName, text, expected);
-    return true;
+    return failure();
   }
 
   /// The name of `value`, or "<unknown>" when it has none.
@@ -159,15 +161,15 @@ private:
 template <>
 class RUDA_EXPORT parser<bool> {
 public:
-  bool parse(StringRef argName, StringRef text, bool &out, std::string &error) const;
+  LogicalResult parse(StringRef argName, StringRef text, bool &out, std::string &error) const;
   void print(raw_ostream &os, const bool &value) const { os << (value ? "true" : "false"); }
 };
 
 namespace detail {
-RUDA_EXPORT bool parseSigned(StringRef argName, StringRef text, long long min, long long max,
-                             long long &out, std::string &error);
-RUDA_EXPORT bool parseUnsigned(StringRef argName, StringRef text, unsigned long long max,
-                               unsigned long long &out, std::string &error);
+RUDA_EXPORT LogicalResult parseSigned(StringRef argName, StringRef text, long long min,
+                                      long long max, long long &out, std::string &error);
+RUDA_EXPORT LogicalResult parseUnsigned(StringRef argName, StringRef text, unsigned long long max,
+                                        unsigned long long &out, std::string &error);
 }  // namespace detail
 
 /// Integers of every width, in decimal or with a 0x, 0b, 0o or leading-0
@@ -176,20 +178,21 @@ RUDA_EXPORT bool parseUnsigned(StringRef argName, StringRef text, unsigned long 
 template <typename T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) class parser<T> {
 public:
-  bool parse(StringRef argName, StringRef text, T &out, std::string &error) const {
+  LogicalResult parse(StringRef argName, StringRef text, T &out, std::string &error) const {
     if constexpr (std::is_signed_v<T>) {
       long long value;
-      if (detail::parseSigned(argName, text, std::numeric_limits<T>::min(),
-                              std::numeric_limits<T>::max(), value, error))
-        return true;
+      if (failed(detail::parseSigned(argName, text, std::numeric_limits<T>::min(),
+                                     std::numeric_limits<T>::max(), value, error)))
+        return failure();
       out = static_cast<T>(value);
     } else {
       unsigned long long value;
-      if (detail::parseUnsigned(argName, text, std::numeric_limits<T>::max(), value, error))
-        return true;
+      if (failed(
+              detail::parseUnsigned(argName, text, std::numeric_limits<T>::max(), value, error)))
+        return failure();
       out = static_cast<T>(value);
     }
-    return false;
+    return success();
   }
   void print(raw_ostream &os, const T &value) const {
     if constexpr (std::is_signed_v<T>)
@@ -203,14 +206,14 @@ public:
 template <>
 class RUDA_EXPORT parser<double> {
 public:
-  bool parse(StringRef argName, StringRef text, double &out, std::string &error) const;
+  LogicalResult parse(StringRef argName, StringRef text, double &out, std::string &error) const;
   void print(raw_ostream &os, const double &value) const { os << value; }
 };
 
 template <>
 class RUDA_EXPORT parser<float> {
 public:
-  bool parse(StringRef argName, StringRef text, float &out, std::string &error) const;
+  LogicalResult parse(StringRef argName, StringRef text, float &out, std::string &error) const;
   void print(raw_ostream &os, const float &value) const { os << value; }
 };
 
@@ -218,9 +221,9 @@ public:
 template <>
 class RUDA_EXPORT parser<std::string> {
 public:
-  bool parse(StringRef, StringRef text, std::string &out, std::string &) const {
+  LogicalResult parse(StringRef, StringRef text, std::string &out, std::string &) const {
     out = text.str();
-    return false;
+    return success();
   }
   void print(raw_ostream &os, const std::string &value) const { os << value; }
 };
@@ -228,6 +231,14 @@ public:
 //===----------------------------------------------------------------------===//
 // Lists
 //===----------------------------------------------------------------------===//
+
+/// Scans option text: calls `atTopLevel(i)` for each character of `text`
+/// that stands outside quotes ('...' or "...") and outside brackets ({...},
+/// [...], (...)), the quote and bracket characters themselves excepted,
+/// until it returns true. Fails, with `error` set, on an unterminated quote
+/// or unbalanced brackets met before then; the messages quote `text`.
+RUDA_EXPORT LogicalResult scanOptionText(StringRef text, function_ref<bool(size_t)> atTopLevel,
+                                         std::string &error);
 
 /// Splits `text` at the commas that are outside quotes ('...' or "...") and
 /// outside brackets ({...}, [...], (...)), so an element may itself be a

@@ -26,41 +26,17 @@ bool isBlank(char c) {
 /// brackets, parentheses and quotes. Fails on an unterminated quote or
 /// unbalanced braces.
 LogicalResult findValueEnd(StringRef text, size_t pos, size_t &end, std::string &error) {
-  ruda::SmallVector<char, 8> closers;
-  for (size_t i = pos; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"' || c == '\'') {
-      size_t close = text.find(c, i + 1);
-      if (close == StringRef::npos) {
-        error = "unterminated quote in '" + text.substr(pos).str() + "'";
-        return ruda::failure();
-      }
-      i = close;
-      continue;
-    }
-    if (c == '{' || c == '[' || c == '(') {
-      closers.push_back(c == '{' ? '}' : (c == '[' ? ']' : ')'));
-      continue;
-    }
-    if (c == '}' || c == ']' || c == ')') {
-      if (closers.empty() || closers.back() != c) {
-        error = std::string("unbalanced '") + c + "' in '" + text.substr(pos).str() + "'";
-        return ruda::failure();
-      }
-      closers.pop_back();
-      continue;
-    }
-    if (closers.empty() && isBlank(c)) {
-      end = i;
-      return ruda::success();
-    }
-  }
-  if (!closers.empty()) {
-    error = std::string("missing '") + closers.back() + "' in '" + text.substr(pos).str() + "'";
-    return ruda::failure();
-  }
+  StringRef value = text.substr(pos);
   end = text.size();
-  return ruda::success();
+  return cl::scanOptionText(
+      value,
+      [&](size_t i) {
+        if (!isBlank(value[i]))
+          return false;
+        end = pos + i;
+        return true;
+      },
+      error);
 }
 }  // namespace
 

@@ -53,7 +53,7 @@ TEST(OptionParserTest, ScalarsAndErrors) {
   std::vector<Case> results;
   auto check = [&](auto &&parser, auto value, StringRef text) {
     std::string error, printed;
-    bool failed = parser.parse("opt", text, value, error);
+    bool failed = ruda::failed(parser.parse("opt", text, value, error));
     if (!failed) {
       raw_string_ostream os(printed);
       parser.print(os, value);
@@ -115,9 +115,9 @@ TEST(OptionParserTest, Enumerations) {
                                       clEnumValN(Level::High, "high", "The high level")));
   Level level = Level::Low;
   std::string error;
-  EXPECT_FALSE(parser.parse("level", "high", level, error));
+  EXPECT_TRUE(succeeded(parser.parse("level", "high", level, error)));
   EXPECT_EQ(level, Level::High);
-  EXPECT_TRUE(parser.parse("level", "High", level, error));
+  EXPECT_TRUE(failed(parser.parse("level", "High", level, error)));
   EXPECT_EQ(error, "invalid value 'High' for option 'level': expected one of low, high");
   EXPECT_EQ(level, Level::High);
   std::string printed;
@@ -128,6 +128,47 @@ TEST(OptionParserTest, Enumerations) {
   EXPECT_EQ(printed, "low <unknown>");
   ASSERT_EQ(parser.getLiterals().size(), 2u);
   EXPECT_EQ(parser.getLiterals()[1].description, "The high level");
+}
+
+TEST(OptionParserTest, ScanStopsAtTheFirstTopLevelCharacterAsked) {
+  // The scan stops at the first blank outside quotes and brackets.
+  constexpr size_t none = StringRef::npos;
+  struct Case {
+    StringRef text;
+    bool ok;
+    size_t stop;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a=1 b", true, 3, ""},
+      {"{x y} z", true, 5, ""},
+      {"'p q' r", true, 5, ""},
+      {"f(a [b c]) d", true, 10, ""},
+      {"[1, 2]", true, none, ""},
+      {"", true, none, ""},
+      // What comes after the stop is not read.
+      {"x y)", true, 1, ""},
+      {"f(a b", false, none, "missing ')' in 'f(a b'"},
+      {"a) b", false, none, "unbalanced ')' in 'a) b'"},
+      {"{a b] c", false, none, "unbalanced ']' in '{a b] c'"},
+      {"\"a b", false, none, "unterminated quote in '\"a b'"},
+  };
+  for (const Case &c : cases) {
+    std::string error;
+    size_t stop = none;
+    bool ok = succeeded(cl::scanOptionText(
+        c.text,
+        [&](size_t i) {
+          if (c.text[i] != ' ')
+            return false;
+          stop = i;
+          return true;
+        },
+        error));
+    EXPECT_EQ(ok, c.ok) << c.text.str();
+    EXPECT_EQ(error, c.error) << c.text.str();
+    EXPECT_EQ(stop, c.stop) << c.text.str();
+  }
 }
 
 TEST(OptionParserTest, SplitList) {

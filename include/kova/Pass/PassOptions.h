@@ -137,7 +137,7 @@ public:
 
     LogicalResult parseValue(StringRef text, std::string &error) override {
       DataType parsed = value;
-      if (parser.parse(getArgStr(), unquote(text), parsed, error))
+      if (failed(parser.parse(getArgStr(), unquote(text), parsed, error)))
         return ruda::failure();
       value = std::move(parsed);
       setHasValue(true);
@@ -219,7 +219,7 @@ public:
       parsed.reserve(elements.size());
       for (StringRef element : elements) {
         DataType v{};
-        if (parser.parse(getArgStr(), element, v, error))
+        if (failed(parser.parse(getArgStr(), element, v, error)))
           return ruda::failure();
         parsed.push_back(std::move(v));
       }
