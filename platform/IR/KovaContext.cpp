@@ -147,36 +147,36 @@ StorageUniquer &KovaContext::getAttributeUniquer() { return impl->attributeUniqu
 // Type and attribute registration
 //===----------------------------------------------------------------------===//
 
-const AbstractType &AbstractType::lookup(TypeID typeID, KovaContext *context) {
+const void *detail::lookupAbstractRecord(TypeID typeID, KovaContext *context, const char *what) {
   const void *found = context->getImpl().lookupAbstract(typeID);
-  if (!found)
-    ruda_unreachable("a type class used before its dialect was loaded");
-  return *static_cast<const AbstractType *>(found);
+  if (!found) {
+    std::string message = std::string(what) + " used before its dialect was loaded";
+    ruda_unreachable(message.c_str());
+  }
+  return found;
 }
 
-const AbstractAttribute &AbstractAttribute::lookup(TypeID typeID, KovaContext *context) {
-  const void *found = context->getImpl().lookupAbstract(typeID);
-  if (!found)
-    ruda_unreachable("an attribute class used before its dialect was loaded");
-  return *static_cast<const AbstractAttribute *>(found);
-}
-
-void Dialect::addType(TypeID typeID, AbstractType &&typeInfo) {
-  KovaContextImpl &impl = context->getImpl();
+namespace {
+/// Keeps the first record registered for `typeID` in `records`.
+template <typename RecordT>
+void addAbstractRecord(KovaContextImpl &impl, std::vector<std::unique_ptr<RecordT>> &records,
+                       TypeID typeID, RecordT &&record) {
   std::lock_guard<std::mutex> lock(impl.abstractMutex);
   if (impl.lookupAbstract(typeID))
     return;
-  impl.abstractTypes.push_back(std::make_unique<AbstractType>(std::move(typeInfo)));
-  impl.insertAbstract(typeID, impl.abstractTypes.back().get());
+  records.push_back(std::make_unique<RecordT>(std::move(record)));
+  impl.insertAbstract(typeID, records.back().get());
+}
+} // namespace
+
+void Dialect::addType(TypeID typeID, AbstractType &&typeInfo) {
+  KovaContextImpl &impl = context->getImpl();
+  addAbstractRecord(impl, impl.abstractTypes, typeID, std::move(typeInfo));
 }
 
 void Dialect::addAttribute(TypeID typeID, AbstractAttribute &&attrInfo) {
   KovaContextImpl &impl = context->getImpl();
-  std::lock_guard<std::mutex> lock(impl.abstractMutex);
-  if (impl.lookupAbstract(typeID))
-    return;
-  impl.abstractAttributes.push_back(std::make_unique<AbstractAttribute>(std::move(attrInfo)));
-  impl.insertAbstract(typeID, impl.abstractAttributes.back().get());
+  addAbstractRecord(impl, impl.abstractAttributes, typeID, std::move(attrInfo));
 }
 
 namespace detail {

@@ -70,22 +70,34 @@ private:
   ruda::SetVector<DialectResourceBlobManager::BlobEntry *> resources;
 };
 
-/// The DialectAsmPrinter handed to dialect hooks.
-class DialectAsmPrinterImpl : public DialectAsmPrinter {
+/// `BaseT` (AsmPrinter or a printer derived from it) with the AsmPrinter
+/// hooks forwarded to an AttrTypePrinter, which only has to outlive the
+/// hooks' calls (it may be a member of the derived printer, constructed
+/// after this base).
+template <typename BaseT>
+class ForwardingAsmPrinter : public BaseT {
 public:
-  explicit DialectAsmPrinterImpl(AttrTypePrinter &printer) : printer(printer) {}
-  ruda::raw_ostream &getStream() const override { return printer.getStream(); }
-  void printType(Type type) override { printer.printType(type); }
-  void printAttribute(Attribute attr) override { printer.printAttribute(attr); }
-  void printAttributeWithoutType(Attribute attr) override { printer.printAttribute(attr, true); }
-  void printFloat(const ruda::APFloat &value) override { printer.printFloat(value); }
-  void printKeywordOrString(StringRef keyword) override { printer.printKeywordOrString(keyword); }
-  void printString(StringRef string) override { printer.printString(string); }
-  void printSymbolName(StringRef symbolRef) override { printer.printSymbolName(symbolRef); }
+  explicit ForwardingAsmPrinter(AttrTypePrinter &printer) : attrTypePrinter(printer) {}
+
+  ruda::raw_ostream &getStream() const override { return attrTypePrinter.getStream(); }
+  void printType(Type type) override { attrTypePrinter.printType(type); }
+  void printAttribute(Attribute attr) override { attrTypePrinter.printAttribute(attr); }
+  void printAttributeWithoutType(Attribute attr) override {
+    attrTypePrinter.printAttribute(attr, /*elideType=*/true);
+  }
+  void printFloat(const ruda::APFloat &value) override { attrTypePrinter.printFloat(value); }
+  void printKeywordOrString(StringRef keyword) override {
+    attrTypePrinter.printKeywordOrString(keyword);
+  }
+  void printString(StringRef string) override { attrTypePrinter.printString(string); }
+  void printSymbolName(StringRef symbolRef) override { attrTypePrinter.printSymbolName(symbolRef); }
 
 private:
-  AttrTypePrinter &printer;
+  AttrTypePrinter &attrTypePrinter;
 };
+
+/// The DialectAsmPrinter handed to dialect hooks.
+using DialectAsmPrinterImpl = ForwardingAsmPrinter<DialectAsmPrinter>;
 
 /// Writes `text` quoted, escaping quotes, backslashes and non-printable
 /// bytes so that the lexer reads back the same bytes.

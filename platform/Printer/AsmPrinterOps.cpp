@@ -20,10 +20,10 @@ using namespace kova::detail;
 
 namespace {
 
-class OperationPrinter : public OpAsmPrinter {
+class OperationPrinter : public ForwardingAsmPrinter<OpAsmPrinter> {
 public:
   OperationPrinter(ruda::raw_ostream &os, const OpPrintingFlags &flags)
-      : printer(os, flags), flags(flags) {}
+      : ForwardingAsmPrinter(printer), printer(os, flags), flags(flags) {}
 
   /// Numbers the names that `op`'s regions define, in a fresh scope.
   void numberScope(Operation *op);
@@ -35,16 +35,6 @@ public:
 
   void printOperation(Operation *op);
   void printResourcesSection() { printer.printResourcesSection(); }
-
-  // AsmPrinter
-  ruda::raw_ostream &getStream() const override { return printer.getStream(); }
-  void printType(Type type) override { printer.printType(type); }
-  void printAttribute(Attribute attr) override { printer.printAttribute(attr); }
-  void printAttributeWithoutType(Attribute attr) override { printer.printAttribute(attr, true); }
-  void printFloat(const ruda::APFloat &value) override { printer.printFloat(value); }
-  void printKeywordOrString(StringRef keyword) override { printer.printKeywordOrString(keyword); }
-  void printString(StringRef string) override { printer.printString(string); }
-  void printSymbolName(StringRef symbolRef) override { printer.printSymbolName(symbolRef); }
 
   // OpAsmPrinter
   void printOperand(Value value) override { printOperand(value, getStream()); }

@@ -115,6 +115,36 @@ TEST(ContextTest, OperationNameRegistration) {
   EXPECT_FALSE(name.mightHaveTrait<OpTrait::IsTerminator>());
 }
 
+TEST(ContextTest, TheDialectPrefixOfAnOperationName) {
+  KovaContext ctx;
+  struct Case {
+    const char *name;
+    const char *prefix;
+  };
+  const Case cases[] = {
+      {"regtest.plain", "regtest"}, {"a.b.c", "a"}, {"nodot", ""}, {".lead", ""}, {"tail.", "tail"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(OperationName(c.name, &ctx).getDialectNamespace(), c.prefix) << c.name;
+}
+
+TEST(ContextTest, TypeAndAttributeRecordsComeFromTheirDialect) {
+  KovaContext ctx;
+  const AbstractType &integer = AbstractType::lookup(TypeID::get<IntegerType>(), &ctx);
+  EXPECT_EQ(integer.getName(), "builtin.integer");
+  EXPECT_EQ(integer.getTypeID(), TypeID::get<IntegerType>());
+  EXPECT_EQ(&integer.getDialect(), ctx.getLoadedDialect("builtin"));
+  EXPECT_EQ(&IntegerType::get(&ctx, 8).getAbstractType(), &integer);
+  const AbstractAttribute &string = AbstractAttribute::lookup(TypeID::get<StringAttr>(), &ctx);
+  EXPECT_EQ(string.getTypeID(), TypeID::get<StringAttr>());
+  EXPECT_EQ(&StringAttr::get(&ctx, "x").getAbstractAttribute(), &string);
+  // A class no loaded dialect registered is an internal error.
+  EXPECT_DEATH(AbstractType::lookup(TypeID::get<RegTestDialect>(), &ctx),
+               "a type class used before its dialect was loaded");
+  EXPECT_DEATH(AbstractAttribute::lookup(TypeID::get<RegTestDialect>(), &ctx),
+               "an attribute class used before its dialect was loaded");
+}
+
 TEST(ContextTest, BlobManagerIsThreadSafe) {
   KovaContext ctx;
   DialectResourceBlobManager &manager = ctx.getResourceBlobManager();

@@ -18,45 +18,12 @@ namespace detail {
 struct AttributeUniquer;
 } // namespace detail
 
-/// The registered description of an attribute class.
-class KOVA_EXPORT AbstractAttribute {
-public:
-  using HasTraitFn = bool (*)(TypeID);
-
-  static const AbstractAttribute &lookup(TypeID typeID, KovaContext *context);
-
-  template <typename T>
-  static AbstractAttribute get(Dialect &dialect) {
-    StringRef name;
-    if constexpr (requires { T::name; })
-      name = T::name;
-    return AbstractAttribute(dialect, T::getInterfaceMap(), T::getHasTraitFn(), T::getTypeID(),
-                             name);
-  }
-
-  Dialect &getDialect() const { return const_cast<Dialect &>(dialect); }
-  TypeID getTypeID() const { return typeID; }
-  StringRef getName() const { return name; }
-  template <typename T>
-  typename T::Concept *getInterface() const {
-    return interfaceMap.lookup<T>();
-  }
-  bool hasInterface(TypeID interfaceID) const { return interfaceMap.contains(interfaceID); }
-  bool hasTrait(TypeID traitID) const { return hasTraitFn(traitID); }
-
-  AbstractAttribute(AbstractAttribute &&) = default;
-
-private:
-  AbstractAttribute(Dialect &dialect, detail::InterfaceMap &&interfaceMap, HasTraitFn hasTraitFn,
-                    TypeID typeID, StringRef name)
-      : dialect(dialect), interfaceMap(std::move(interfaceMap)), hasTraitFn(hasTraitFn),
-        typeID(typeID), name(name) {}
-
-  const Dialect &dialect;
-  detail::InterfaceMap interfaceMap;
-  HasTraitFn hasTraitFn;
-  TypeID typeID;
-  StringRef name;
+/// The registered description of an attribute class (see AbstractRecord in
+/// Types.h).
+class KOVA_EXPORT AbstractAttribute : public detail::AbstractRecord<AbstractAttribute> {
+  friend class detail::AbstractRecord<AbstractAttribute>;
+  using AbstractRecord::AbstractRecord;
+  static constexpr const char *recordKind = "an attribute class";
 };
 
 /// Base of every attribute storage.

@@ -60,22 +60,34 @@ template <typename ConcreteT, typename BaseT, typename StorageT, typename Unique
 class StorageUserBase;
 } // namespace detail
 
-/// The registered description of a type class: its dialect, identity,
-/// interfaces and traits. One per class per context.
-class KOVA_EXPORT AbstractType {
+namespace detail {
+/// The registered record of `typeID` in `context`, a type or an attribute
+/// class (`what` names which in the internal error when there is none).
+KOVA_EXPORT const void *lookupAbstractRecord(TypeID typeID, KovaContext *context,
+                                             const char *what);
+
+/// The registered description of a type or attribute class: its dialect,
+/// identity, name, interfaces and traits. One per class per context;
+/// AbstractType and AbstractAttribute are this record for their kind.
+template <typename ConcreteT>
+class AbstractRecord {
 public:
   using HasTraitFn = bool (*)(TypeID);
 
-  /// The registered description of `typeID`; aborts if the class was never
+  /// The registered record of `typeID`; aborts if the class was never
   /// registered with a loaded dialect (an internal error).
-  static const AbstractType &lookup(TypeID typeID, KovaContext *context);
+  static const ConcreteT &lookup(TypeID typeID, KovaContext *context) {
+    return *static_cast<const ConcreteT *>(
+        lookupAbstractRecord(typeID, context, ConcreteT::recordKind));
+  }
 
+  /// The record of class `T`, for its dialect to register.
   template <typename T>
-  static AbstractType get(Dialect &dialect) {
+  static ConcreteT get(Dialect &dialect) {
     StringRef name;
     if constexpr (requires { T::name; })
       name = T::name;
-    return AbstractType(dialect, T::getInterfaceMap(), T::getHasTraitFn(), T::getTypeID(), name);
+    return ConcreteT(dialect, T::getInterfaceMap(), T::getHasTraitFn(), T::getTypeID(), name);
   }
 
   Dialect &getDialect() const { return const_cast<Dialect &>(dialect); }
@@ -85,24 +97,33 @@ public:
 
   template <typename T>
   typename T::Concept *getInterface() const {
-    return interfaceMap.lookup<T>();
+    return interfaceMap.template lookup<T>();
   }
   bool hasInterface(TypeID interfaceID) const { return interfaceMap.contains(interfaceID); }
   bool hasTrait(TypeID traitID) const { return hasTraitFn(traitID); }
 
-  AbstractType(AbstractType &&) = default;
+  AbstractRecord(AbstractRecord &&) = default;
 
-private:
-  AbstractType(Dialect &dialect, detail::InterfaceMap &&interfaceMap, HasTraitFn hasTraitFn,
-               TypeID typeID, StringRef name)
+protected:
+  AbstractRecord(Dialect &dialect, InterfaceMap &&interfaceMap, HasTraitFn hasTraitFn,
+                 TypeID typeID, StringRef name)
       : dialect(dialect), interfaceMap(std::move(interfaceMap)), hasTraitFn(hasTraitFn),
         typeID(typeID), name(name) {}
 
+private:
   const Dialect &dialect;
-  detail::InterfaceMap interfaceMap;
+  InterfaceMap interfaceMap;
   HasTraitFn hasTraitFn;
   TypeID typeID;
   StringRef name;
+};
+} // namespace detail
+
+/// The registered description of a type class.
+class KOVA_EXPORT AbstractType : public detail::AbstractRecord<AbstractType> {
+  friend class detail::AbstractRecord<AbstractType>;
+  using AbstractRecord::AbstractRecord;
+  static constexpr const char *recordKind = "a type class";
 };
 
 /// Base of every type storage.
