@@ -73,15 +73,20 @@ private:
   ruda::DenseMap<Operation *, size_t> positions;
 };
 
-class GreedyPatternRewriteDriver : public RewriterBase::Listener {
+/// The listener told about the driver's changes: the configuration's, else
+/// the context's (when it is a rewrite listener).
+RewriterBase::Listener *getUserListener(KovaContext *context, const GreedyRewriteConfig &config) {
+  if (config.listener)
+    return config.listener;
+  return RewriterBase::Listener::getIfRewriteListener(context->getRewriteListener());
+}
+
+class GreedyPatternRewriteDriver : public RewriterBase::ForwardingListener {
 public:
   GreedyPatternRewriteDriver(KovaContext *context, const FrozenRewritePatternSet &patterns,
                              const GreedyRewriteConfig &config)
-      : patterns(patterns), config(config), rewriter(context, this) {
-    userListener = config.listener;
-    if (!userListener)
-      userListener = RewriterBase::Listener::getIfRewriteListener(context->getRewriteListener());
-  }
+      : ForwardingListener(getUserListener(context, config)), patterns(patterns), config(config),
+        rewriter(context, this) {}
 
   /// Runs the sweeps over `region`; `changed` tells whether anything
   /// changed. Fails when the run did not converge.
@@ -93,20 +98,14 @@ private:
   bool processOperation(Operation *op);
   bool applyPatterns(Operation *op);
 
-  // Listener hooks: keep the worklist in step with the IR and pass every
-  // notice on to the user's listener.
+  // Listener hooks: keep the worklist in step with the IR; every notice
+  // goes on to the user's listener.
   void notifyOperationInserted(Operation *op, InsertPoint previous) override;
-  void notifyBlockInserted(Block *block, Region *previous, Region::iterator previousIt) override;
-  void notifyBlockErased(Block *block) override;
-  void notifyOperationModified(Operation *op) override;
   void notifyOperationReplaced(Operation *op, ValueRange replacement) override;
   void notifyOperationErased(Operation *op) override;
-  void notifyMatchFailure(Location loc,
-                          ruda::function_ref<void(Diagnostic &)> reasonCallback) override;
 
   const FrozenRewritePatternSet &patterns;
   const GreedyRewriteConfig &config;
-  RewriterBase::Listener *userListener = nullptr;
   PatternRewriter rewriter;
   Worklist worklist;
 
@@ -184,40 +183,21 @@ bool GreedyPatternRewriteDriver::applyPatterns(Operation *op) {
 }
 
 void GreedyPatternRewriteDriver::notifyOperationInserted(Operation *op, InsertPoint previous) {
-  if (userListener)
-    userListener->notifyOperationInserted(op, previous);
+  ForwardingListener::notifyOperationInserted(op, previous);
   if (trackingCreated && !previous.isSet())
     created.push_back(op);
   worklist.push(op);
 }
 
-void GreedyPatternRewriteDriver::notifyBlockInserted(Block *block, Region *previous,
-                                                     Region::iterator previousIt) {
-  if (userListener)
-    userListener->notifyBlockInserted(block, previous, previousIt);
-}
-
-void GreedyPatternRewriteDriver::notifyBlockErased(Block *block) {
-  if (userListener)
-    userListener->notifyBlockErased(block);
-}
-
-void GreedyPatternRewriteDriver::notifyOperationModified(Operation *op) {
-  if (userListener)
-    userListener->notifyOperationModified(op);
-}
-
 void GreedyPatternRewriteDriver::notifyOperationReplaced(Operation *op, ValueRange replacement) {
-  if (userListener)
-    userListener->notifyOperationReplaced(op, replacement);
+  ForwardingListener::notifyOperationReplaced(op, replacement);
   for (Value result : op->getResults())
     for (Operation *user : result.getUsers())
       worklist.push(user);
 }
 
 void GreedyPatternRewriteDriver::notifyOperationErased(Operation *op) {
-  if (userListener)
-    userListener->notifyOperationErased(op);
+  ForwardingListener::notifyOperationErased(op);
   worklist.remove(op);
   if (trackingCreated || cleaningUp)
     for (Operation *&entry : created)
@@ -229,12 +209,6 @@ void GreedyPatternRewriteDriver::notifyOperationErased(Operation *op) {
   for (Value operand : op->getOperands())
     if (Operation *def = operand ? operand.getDefiningOp() : nullptr)
       worklist.push(def);
-}
-
-void GreedyPatternRewriteDriver::notifyMatchFailure(
-    Location loc, ruda::function_ref<void(Diagnostic &)> reasonCallback) {
-  if (userListener)
-    userListener->notifyMatchFailure(loc, reasonCallback);
 }
 
 }  // namespace
