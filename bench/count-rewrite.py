@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Counts the rewrite drivers' own instructions per operation with callgrind.
+
+Over the 100,000-operation elementwise chain of RewriteBench: the bare walk
+(every operation, each operand and result type read), the greedy driver with
+patterns that never match (BM_GreedyNoMatch) and a full conversion with
+nothing to convert (BM_FullConversionNothingToConvert). Each benchmark runs
+under callgrind once with one repetition and once with three, counting only
+what the benchmark function executes; the difference is two runs of its
+timed loop (the module is parsed once, in the first), divided by the
+operations.
+
+    bench/count-rewrite.py --bench build/bin/RewriteBench [--valgrind valgrind]
+
+Prints one line per benchmark, the drivers' with their ratio to the bare walk
+and its goal; exits 1 when a ratio is above its goal, 2 when a run fails.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+OPS = 100000
+
+# (benchmark, goal as a multiple of the bare walk, or None for the walk)
+BENCHMARKS = [
+    ("BM_BareWalk", None),
+    ("BM_GreedyNoMatch", 5.0),
+    ("BM_FullConversionNothingToConvert", 6.0),
+]
+
+
+def count(valgrind, bench, name, repetitions, workdir):
+    out = os.path.join(workdir, "callgrind.out")
+    cmd = [valgrind, "--tool=callgrind", "--callgrind-out-file=" + out, "--collect-atstart=no",
+           "--toggle-collect=*::%s(benchmark::State&)" % name, bench,
+           "--benchmark_filter=^%s/%d$" % (name, OPS), "--benchmark_min_time=0.000001",
+           "--benchmark_repetitions=%d" % repetitions]
+    run = subprocess.run(cmd, capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.stderr.write("failed: %s\n%s" % (" ".join(cmd), run.stderr[-2000:]))
+        sys.exit(2)
+    with open(out) as f:
+        for line in f:
+            m = re.match(r"^summary: (\d+)", line)
+            if m:
+                return int(m.group(1))
+    sys.stderr.write("no summary in %s\n" % out)
+    sys.exit(2)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bench", required=True, help="the RewriteBench program")
+    parser.add_argument("--valgrind", default="valgrind")
+    args = parser.parse_args(argv)
+    over = False
+    walk = None
+    with tempfile.TemporaryDirectory() as workdir:
+        for name, goal in BENCHMARKS:
+            once = count(args.valgrind, args.bench, name, 1, workdir)
+            thrice = count(args.valgrind, args.bench, name, 3, workdir)
+            per_op = (thrice - once) / 2 / OPS
+            if goal is None:
+                walk = per_op
+                print("%-34s %6.0f instructions per operation" % (name, per_op))
+                continue
+            ratio = per_op / walk
+            over |= ratio > goal
+            print("%-34s %6.0f instructions per operation, %5.2f times the walk (goal: at most %g)"
+                  % (name, per_op, ratio, goal))
+    return 1 if over else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
