@@ -1,9 +1,31 @@
-// Registration of the library's passes with the framework's pass registry,
-// expanded from the list of passes. The library never calls it itself: it
+// The create... functions of the library's passes and their registration
+// with the framework's pass registry, expanded from the list of passes on
+// top of the constructor hook that each pass's source file defines
+// (TOSA_PASS_CONSTRUCTORS). The library never registers anything itself: it
 // registers nothing until a driver asks.
-#include "tosa-transforms/Passes.h"
+#include "tosa-transforms/PassesBase.h"
 
 #include "kova/Pass/PassRegistry.h"
+
+#define TOSA_PASSES_CREATE_RECORD(Class)                                                        \
+  std::unique_ptr<::kova::Pass> kova::tosa::create##Class() {                                   \
+    return impl::construct##Class(nullptr);                                                     \
+  }                                                                                             \
+  std::unique_ptr<::kova::Pass> kova::tosa::create##Class(Class##Options options) {             \
+    return impl::create##Class(std::move(options));                                             \
+  }                                                                                             \
+  std::unique_ptr<::kova::Pass> kova::tosa::impl::create##Class(Class##Options options) {       \
+    return construct##Class(&options);                                                          \
+  }
+#define TOSA_PASSES_CREATE_PLAIN(Class)                       \
+  std::unique_ptr<::kova::Pass> kova::tosa::create##Class() { \
+    return impl::construct##Class(nullptr);                   \
+  }
+#define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
+  TOSA_PASSES_CREATE_##Constructors(Class)
+#include "tosa-transforms/Passes.def"
+#undef TOSA_PASSES_CREATE_RECORD
+#undef TOSA_PASSES_CREATE_PLAIN
 
 void kova::tosa::registerTosaTransformsPasses() {
 #define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \

@@ -16,8 +16,12 @@
 // assigns each field to its option in declaration order, which also marks
 // every option as explicitly set.
 //
-// Include this header only in the source file of a pass; users of the
-// passes include Passes.h.
+// The source file of a pass ends with TOSA_PASS_CONSTRUCTORS(Class, Derived),
+// which defines the row's constructor hook; the create... functions are
+// expanded from the rows, with the registration, on top of the hooks.
+//
+// Include this header only in the source file of a pass (and in the
+// library's registration); users of the passes include Passes.h.
 #ifndef TOSA_TRANSFORMS_PASSESBASE_H
 #define TOSA_TRANSFORMS_PASSESBASE_H
 
@@ -31,6 +35,7 @@
 #include "kova/Pass/Pass.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace kova::tosa::impl {
 
@@ -108,8 +113,47 @@ namespace kova::tosa::impl {
 #undef TOSA_PASSES_ASSIGN_RECORD
 #undef TOSA_PASSES_ASSIGN_PLAIN
 
+//===----------------------------------------------------------------------===//
+// Construction
+//===----------------------------------------------------------------------===//
+
+/// What a row without an options record passes for one: nothing to assign.
+struct NoOptions {};
+template <typename PassT>
+void assignOptions(PassT &, const NoOptions &) {}
+
+/// For each row, the record its constructor hook takes (<Class>Options, or
+/// NoOptions for a row without a record) and the hook itself, defined by
+/// TOSA_PASS_CONSTRUCTORS in the pass's source file: a new pass with every
+/// option at its default, or, given a record, with the record assigned.
+/// The create... functions of Passes.h are expanded from the rows on top of
+/// the hooks (lib/TosaPassRegistration.cpp).
+#define TOSA_PASSES_HOOK_RECORD(Class) using Class##Record = Class##Options;
+#define TOSA_PASSES_HOOK_PLAIN(Class) using Class##Record = NoOptions;
+#define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
+  TOSA_PASSES_HOOK_##Constructors(Class)                                                   \
+  std::unique_ptr<::kova::Pass> construct##Class(const Class##Record *options);
+#include "tosa-transforms/Passes.def"
+#undef TOSA_PASSES_HOOK_RECORD
+#undef TOSA_PASSES_HOOK_PLAIN
+
 #undef TOSA_PASSES_UNPAREN
 
 }  // namespace kova::tosa::impl
+
+/// Ends the source file of the pass of row `Class` of Passes.def: defines
+/// the row's constructor hook, which builds `Derived`, the pass class
+/// (derived from kova::tosa::impl::<Class>Base<Derived>, private to the
+/// file, its name free). Write it at file scope, after the class.
+#define TOSA_PASS_CONSTRUCTORS(Class, Derived)                                                \
+  std::unique_ptr<::kova::Pass> kova::tosa::impl::construct##Class(                            \
+      const Class##Record *options) {                                                          \
+    static_assert(std::is_base_of_v<Class##Base<Derived>, Derived>,                            \
+                  "the pass of row " #Class " derives from impl::" #Class "Base<" #Derived ">"); \
+    auto pass = std::make_unique<Derived>();                                                   \
+    if (options)                                                                               \
+      assignOptions(*pass, *options);                                                          \
+    return pass;                                                                               \
+  }
 
 #endif  // TOSA_TRANSFORMS_PASSESBASE_H

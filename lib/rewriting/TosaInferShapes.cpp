@@ -399,17 +399,4 @@ void TosaInferShapes::runOnOperation() {
 }  // namespace
 }  // namespace kova::tosa
 
-std::unique_ptr<Pass> kova::tosa::createTosaInferShapesPass() {
-  return std::make_unique<TosaInferShapes>();
-}
-
-std::unique_ptr<Pass> kova::tosa::createTosaInferShapesPass(TosaInferShapesPassOptions options) {
-  return impl::createTosaInferShapesPass(std::move(options));
-}
-
-std::unique_ptr<Pass> kova::tosa::impl::createTosaInferShapesPass(
-    TosaInferShapesPassOptions options) {
-  auto pass = std::make_unique<TosaInferShapes>();
-  assignOptions(*pass, options);
-  return pass;
-}
+TOSA_PASS_CONSTRUCTORS(TosaInferShapesPass, TosaInferShapes)

@@ -52,18 +52,4 @@ void TosaLayerwiseConstantFoldPass::runOnOperation() {
 
 }  // namespace
 
-std::unique_ptr<Pass> kova::tosa::createTosaLayerwiseConstantFoldPass() {
-  return std::make_unique<TosaLayerwiseConstantFoldPass>();
-}
-
-std::unique_ptr<Pass> kova::tosa::createTosaLayerwiseConstantFoldPass(
-    TosaLayerwiseConstantFoldPassOptions options) {
-  return impl::createTosaLayerwiseConstantFoldPass(std::move(options));
-}
-
-std::unique_ptr<Pass> kova::tosa::impl::createTosaLayerwiseConstantFoldPass(
-    TosaLayerwiseConstantFoldPassOptions options) {
-  auto pass = std::make_unique<TosaLayerwiseConstantFoldPass>();
-  assignOptions(*pass, options);
-  return pass;
-}
+TOSA_PASS_CONSTRUCTORS(TosaLayerwiseConstantFoldPass, TosaLayerwiseConstantFoldPass)

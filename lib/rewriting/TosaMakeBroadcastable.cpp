@@ -137,6 +137,4 @@ void TosaMakeBroadcastable::runOnOperation() {
 
 }  // namespace
 
-std::unique_ptr<Pass> kova::tosa::createTosaMakeBroadcastablePass() {
-  return std::make_unique<TosaMakeBroadcastable>();
-}
+TOSA_PASS_CONSTRUCTORS(TosaMakeBroadcastablePass, TosaMakeBroadcastable)

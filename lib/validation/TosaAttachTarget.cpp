@@ -86,16 +86,4 @@ void TosaAttachTarget::runOnOperation() {
 }  // namespace
 }  // namespace kova::tosa
 
-std::unique_ptr<Pass> kova::tosa::createTosaAttachTarget() {
-  return std::make_unique<TosaAttachTarget>();
-}
-
-std::unique_ptr<Pass> kova::tosa::createTosaAttachTarget(TosaAttachTargetOptions options) {
-  return impl::createTosaAttachTarget(std::move(options));
-}
-
-std::unique_ptr<Pass> kova::tosa::impl::createTosaAttachTarget(TosaAttachTargetOptions options) {
-  auto pass = std::make_unique<TosaAttachTarget>();
-  assignOptions(*pass, options);
-  return pass;
-}
+TOSA_PASS_CONSTRUCTORS(TosaAttachTarget, TosaAttachTarget)

@@ -170,20 +170,6 @@ void CompliancePassCache::clear() {
 // Constructors
 //===----------------------------------------------------------------------===//
 
-std::unique_ptr<Pass> kova::tosa::createTosaValidation() {
-  return std::make_unique<TosaValidation>();
-}
-
-std::unique_ptr<Pass> kova::tosa::createTosaValidation(TosaValidationOptions options) {
-  return impl::createTosaValidation(std::move(options));
-}
-
-std::unique_ptr<Pass> kova::tosa::impl::createTosaValidation(TosaValidationOptions options) {
-  auto pass = std::make_unique<TosaValidation>();
-  assignOptions(*pass, options);
-  return pass;
-}
-
 std::unique_ptr<Pass> kova::tosa::detail::createTosaValidationForTarget(
     TosaValidationOptions options, const TargetEnv &target) {
   const TosaLevel &level = target.getLevel();
@@ -198,3 +184,5 @@ std::unique_ptr<Pass> kova::tosa::detail::createTosaValidationForTarget(
   assignOptions(*pass, options);
   return pass;
 }
+
+TOSA_PASS_CONSTRUCTORS(TosaValidation, TosaValidation)
