@@ -104,6 +104,7 @@ void RegisteredOperationName::insert(Dialect &dialect, std::unique_ptr<Impl> inf
       target->attributeNames.end());
   target->verifyInvariants = info->verifyInvariants;
   target->verifyRegionInvariants = info->verifyRegionInvariants;
+  target->verifySymbolUses = info->verifySymbolUses;
   target->foldHook = info->foldHook;
   target->getCanonicalizationPatterns = info->getCanonicalizationPatterns;
   target->parseAssembly = info->parseAssembly;

@@ -1,6 +1,7 @@
 // The verifier: the structural rules of the IR (operands dominate their
 // uses, blocks end with terminators where required, isolated regions use no
-// outer values), then the registered verify hooks of each operation. It goes
+// outer values), then the registered verify hooks of each operation, its
+// symbol-use checks last (unless they are left for later). It goes
 // on after a violation so that every violation is reported, and walks the
 // IR with an explicit work list, so deep nesting cannot exhaust the stack.
 #include "kova/IR/Verifier.h"
@@ -10,6 +11,7 @@
 #include "ruda/DenseMap.h"
 #include "ruda/DenseSet.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -149,7 +151,8 @@ private:
 
 class OperationVerifier {
 public:
-  explicit OperationVerifier(Operation *root) : root(root) {}
+  OperationVerifier(Operation *root, bool checkSymbolUses)
+      : root(root), checkSymbolUses(checkSymbolUses) {}
 
   LogicalResult run(bool recursive) {
     // One frame per operation being visited whose nested operations are
@@ -227,9 +230,12 @@ private:
     }
     verifyTerminators(op);
     verifyDialectAttributes(op);
-    if (std::optional<RegisteredOperationName> info = op->getRegisteredInfo())
+    if (std::optional<RegisteredOperationName> info = op->getRegisteredInfo()) {
       if (failed(info->verifyInvariants(op)))
         ++numErrors;
+      else if (checkSymbolUses && failed(info->verifySymbolUses(op)))
+        ++numErrors;
+    }
   }
 
   void verifyRegionHooks(Operation *op) {
@@ -379,6 +385,7 @@ private:
   }
 
   Operation *root;
+  bool checkSymbolUses;
   unsigned numErrors = 0;
   ruda::DenseMap<Region *, std::unique_ptr<RegionDominance>> dominance;
 };
@@ -386,7 +393,32 @@ private:
 }  // namespace
 
 LogicalResult verify(Operation *op, bool verifyRecursively) {
-  return OperationVerifier(op).run(verifyRecursively);
+  return OperationVerifier(op, /*checkSymbolUses=*/true).run(verifyRecursively);
+}
+
+LogicalResult verifyExceptSymbolUses(Operation *op) {
+  return OperationVerifier(op, /*checkSymbolUses=*/false).run(/*recursive=*/true);
+}
+
+LogicalResult verifySymbolUses(Operation *op) {
+  // In the verifier's order (an operation before what it holds), with a work
+  // list of the operations still to visit, last first.
+  unsigned numErrors = 0;
+  std::vector<Operation *> pending{op};
+  while (!pending.empty()) {
+    Operation *current = pending.back();
+    pending.pop_back();
+    if (std::optional<RegisteredOperationName> info = current->getRegisteredInfo())
+      if (failed(info->verifySymbolUses(current)))
+        ++numErrors;
+    size_t firstNested = pending.size();
+    for (Region &region : current->getRegions())
+      for (Block &block : region)
+        for (Operation &nested : block)
+          pending.push_back(&nested);
+    std::reverse(pending.begin() + firstNested, pending.end());
+  }
+  return numErrors ? failure() : success();
 }
 
 LogicalResult OpTrait::impl::verifySameOperandsAndResultRank(Operation *op) {

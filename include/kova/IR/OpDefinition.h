@@ -20,6 +20,8 @@
 //     // Optional hooks, found by name when present:
 //     LogicalResult verify();                      // after the traits' checks
 //     LogicalResult verifyRegions();               // after nested ops verified
+//     LogicalResult verifySymbolUses();            // after verify(): checks that
+//                                                  // read the symbols it names
 //     OpFoldResult fold(FoldAdaptor adaptor);      // single-result fold, or
 //     LogicalResult fold(FoldAdaptor adaptor, SmallVectorImpl<OpFoldResult> &results);
 //     static void getCanonicalizationPatterns(RewritePatternSet &, KovaContext *);
@@ -457,6 +459,14 @@ public:
   static OperationName::VerifyFn getVerifyInvariantsFn() { return &verifyInvariants; }
   static OperationName::VerifyFn getVerifyRegionInvariantsFn() {
     return &verifyRegionInvariants;
+  }
+  /// ConcreteType::verifySymbolUses(), when it has one: the checks that read
+  /// the operations its symbol references name.
+  static OperationName::VerifyFn getVerifySymbolUsesFn() {
+    if constexpr (requires(ConcreteType c) { c.verifySymbolUses(); })
+      return [](Operation *op) { return ConcreteType(op).verifySymbolUses(); };
+    else
+      return nullptr;
   }
   static OperationName::FoldHookFn getFoldHookFn() {
     if constexpr (hasSingleResultFold() || hasMultiResultFold())

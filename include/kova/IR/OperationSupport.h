@@ -110,6 +110,7 @@ public:
     std::vector<StringRef> attributeNames; // sorted, inherent attributes
     VerifyFn verifyInvariants = nullptr;
     VerifyFn verifyRegionInvariants = nullptr;
+    VerifyFn verifySymbolUses = nullptr;
     FoldHookFn foldHook = nullptr;
     CanonicalizationPatternsFn getCanonicalizationPatterns = nullptr;
     ParseAssemblyFn parseAssembly = nullptr;
@@ -171,6 +172,11 @@ public:
   LogicalResult verifyRegionInvariants(Operation *op) const {
     return impl->verifyRegionInvariants ? impl->verifyRegionInvariants(op) : success();
   }
+  /// The checks of the operation's references to symbols defined elsewhere
+  /// (a call against its callee); they read other operations.
+  LogicalResult verifySymbolUses(Operation *op) const {
+    return impl->verifySymbolUses ? impl->verifySymbolUses(op) : success();
+  }
   bool hasFoldHook() const { return impl->foldHook != nullptr; }
   LogicalResult foldHook(Operation *op, ArrayRef<Attribute> operands,
                          ruda::SmallVectorImpl<OpFoldResult> &results) const {
@@ -225,6 +231,7 @@ public:
       impl->attributeNames.push_back(attrName);
     impl->verifyInvariants = T::getVerifyInvariantsFn();
     impl->verifyRegionInvariants = T::getVerifyRegionInvariantsFn();
+    impl->verifySymbolUses = T::getVerifySymbolUsesFn();
     impl->foldHook = T::getFoldHookFn();
     impl->getCanonicalizationPatterns = T::getCanonicalizationPatternsFn();
     impl->parseAssembly = T::getParseAssemblyFn();

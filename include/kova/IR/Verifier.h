@@ -16,6 +16,16 @@ namespace kova {
 /// Verifies `op` (and, when `verifyRecursively`, everything nested in it).
 KOVA_EXPORT LogicalResult verify(Operation *op, bool verifyRecursively = true);
 
+/// Verifies `op` and everything nested in it, leaving out the operations'
+/// symbol-use checks (a call against its callee): those read operations
+/// outside `op`, which may be changing at the same time (a function verified
+/// while other functions are rewritten). verifySymbolUses does the rest.
+KOVA_EXPORT LogicalResult verifyExceptSymbolUses(Operation *op);
+
+/// The symbol-use checks of `op` and everything nested in it, in order, on
+/// IR that verifyExceptSymbolUses accepted.
+KOVA_EXPORT LogicalResult verifySymbolUses(Operation *op);
+
 /// `'<name>' op requires the same rank for all operands and results` when
 /// the ranked operands and results of `op` differ in rank.
 inline LogicalResult verifySameOperandsAndResultRank(Operation *op) {

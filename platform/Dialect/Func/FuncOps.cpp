@@ -349,9 +349,16 @@ StringRef CallOp::getCallee() {
 }
 
 LogicalResult CallOp::verify() {
+  if (!getCalleeAttr())
+    return emitOpError("requires a 'callee' symbol reference attribute");
+  return success();
+}
+
+LogicalResult CallOp::verifySymbolUses() {
+  // verify() reports a missing callee.
   FlatSymbolRefAttr callee = getCalleeAttr();
   if (!callee)
-    return emitOpError("requires a 'callee' symbol reference attribute");
+    return success();
   // A call outside any symbol table (being built) has nothing to check
   // against yet.
   Operation *table = SymbolTable::getNearestSymbolTable(getOperation());

@@ -151,4 +151,48 @@ TEST_F(FuncOpsTest, CallBuilders) {
   EXPECT_EQ(verifyErrors(), "'func.call' op 'missing' does not reference a valid function\n");
 }
 
+TEST_F(FuncOpsTest, CallsAreCheckedAgainstTheirCalleesAsSymbolUses) {
+  Type i32 = builder.getI32Type(), f32 = builder.getF32Type();
+  Location loc = builder.getUnknownLoc();
+  auto callee = FuncOp::create(builder, loc, "callee", builder.getFunctionType({i32}, {i32}));
+  callee.setPrivate();
+  auto caller = FuncOp::create(builder, loc, "caller", builder.getFunctionType({f32}, {}));
+  OpBuilder body = OpBuilder::atBlockEnd(caller.addEntryBlock());
+  // A call whose operand does not match the callee, and one without a callee.
+  CallOp::create(body, loc, StringRef("callee"), TypeRange{i32}, ValueRange{caller.getArgument(0)});
+  CallOp::create(body, loc, StringRef("callee"), TypeRange{}, ValueRange{})
+      ->removeAttr("callee");
+  ReturnOp::create(body, loc, ValueRange{});
+
+  const std::string mismatch =
+      "'func.call' op operand type mismatch: expected operand type i32, but provided f32 for "
+      "operand number 0\n";
+  const std::string noCallee = "'func.call' op requires a 'callee' symbol reference attribute\n";
+  struct Case {
+    const char *name;
+    LogicalResult (*check)(Operation *);
+    Operation *root;
+    std::string errors;
+  };
+  Operation *moduleOp = module->getOperation();
+  std::vector<Case> cases = {
+      {"everything", [](Operation *op) { return verify(op); }, moduleOp, mismatch + noCallee},
+      {"everything on the caller", [](Operation *op) { return verify(op); }, caller, mismatch + noCallee},
+      {"except symbol uses", verifyExceptSymbolUses, moduleOp, noCallee},
+      {"except symbol uses on the caller", verifyExceptSymbolUses, caller, noCallee},
+      // The call without a callee is verify()'s to report.
+      {"symbol uses", verifySymbolUses, moduleOp, mismatch},
+      {"symbol uses on the callee", verifySymbolUses, callee, ""},
+  };
+  for (const Case &c : cases) {
+    CapturingDiagnosticHandler capture(&context);
+    LogicalResult result = c.check(c.root);
+    std::string text;
+    for (const CapturedDiagnostic &diag : capture.getDiagnostics())
+      text += diag.message + "\n";
+    EXPECT_EQ(text, c.errors) << c.name;
+    EXPECT_EQ(succeeded(result), c.errors.empty()) << c.name;
+  }
+}
+
 }  // namespace

@@ -145,9 +145,11 @@ public:
   OperandRange getOperands() { return getOperation()->getOperands(); }
   ResultRange getResults() { return getOperation()->getResults(); }
 
-  /// Checks the callee attribute and, when the call is inside a symbol
-  /// table, that the callee is a function whose type matches the call.
+  /// Checks the callee attribute.
   LogicalResult verify();
+  /// When the call is inside a symbol table, checks that the callee is a
+  /// function whose type matches the call.
+  LogicalResult verifySymbolUses();
 };
 
 }  // namespace kova::func
