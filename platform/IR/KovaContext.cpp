@@ -5,6 +5,9 @@
 #include "kova/IR/BuiltinDialect.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace kova {
 
@@ -133,11 +136,30 @@ bool KovaContext::isOperationRegistered(StringRef name) {
 DiagnosticEngine &KovaContext::getDiagEngine() { return impl->diagEngine; }
 DialectResourceBlobManager &KovaContext::getResourceBlobManager() { return impl->blobManager; }
 
+namespace {
+/// The listeners pushed on this thread, with their contexts, last on top.
+thread_local std::vector<std::pair<KovaContext *, OpBuilderListener *>> threadRewriteListeners;
+} // namespace
+
 void KovaContext::setRewriteListener(OpBuilderListener *listener) {
   impl->rewriteListener.store(listener, std::memory_order_release);
 }
 OpBuilderListener *KovaContext::getRewriteListener() {
+  for (auto it = threadRewriteListeners.rbegin(); it != threadRewriteListeners.rend(); ++it)
+    if (it->first == this)
+      return it->second;
   return impl->rewriteListener.load(std::memory_order_acquire);
+}
+void KovaContext::pushThreadRewriteListener(OpBuilderListener *listener) {
+  threadRewriteListeners.emplace_back(this, listener);
+}
+void KovaContext::popThreadRewriteListener() {
+  for (auto it = threadRewriteListeners.rbegin(); it != threadRewriteListeners.rend(); ++it)
+    if (it->first == this) {
+      threadRewriteListeners.erase(std::next(it).base());
+      return;
+    }
+  ruda_assert(false, "popThreadRewriteListener without a push");
 }
 
 StorageUniquer &KovaContext::getTypeUniquer() { return impl->typeUniquer; }

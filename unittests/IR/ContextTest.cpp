@@ -1,5 +1,6 @@
-// Dialect loading, operation-name registration and the blob manager under
-// concurrent use.
+// Dialect loading, operation-name registration, the blob manager and the
+// rewrite listeners under concurrent use.
+#include "kova/IR/Builders.h"
 #include "kova/IR/BuiltinAttributes.h"
 #include "kova/IR/BuiltinDialect.h"
 #include "kova/IR/Dialect.h"
@@ -166,6 +167,32 @@ TEST(ContextTest, BlobManagerIsThreadSafe) {
   // The builtin dialect hands out handles to the same manager.
   auto handle = DenseResourceElementsHandle::getManagerInterface(&ctx).insert("k");
   EXPECT_EQ(manager.lookup(handle.getKey()), handle.getResource());
+}
+
+TEST(ContextTest, ThreadRewriteListenersNestAndStayOnTheirThreadAndContext) {
+  KovaContext ctx, other;
+  OpBuilderListener contextWide, outer, inner, elsewhere;
+  ctx.setRewriteListener(&contextWide);
+  ctx.pushThreadRewriteListener(&outer);
+  EXPECT_EQ(ctx.getRewriteListener(), &outer);
+  ctx.pushThreadRewriteListener(&inner);
+  other.pushThreadRewriteListener(&elsewhere);
+  EXPECT_EQ(ctx.getRewriteListener(), &inner);
+  // Another thread sees only the context's own listener.
+  OpBuilderListener *seenElsewhere = nullptr;
+  std::thread([&] { seenElsewhere = ctx.getRewriteListener(); }).join();
+  EXPECT_EQ(seenElsewhere, &contextWide);
+  // A pop takes this context's last push, not another context's.
+  EXPECT_EQ(other.getRewriteListener(), &elsewhere);
+  ctx.popThreadRewriteListener();
+  EXPECT_EQ(ctx.getRewriteListener(), &outer);
+  EXPECT_EQ(other.getRewriteListener(), &elsewhere);
+  ctx.popThreadRewriteListener();
+  EXPECT_EQ(ctx.getRewriteListener(), &contextWide);
+  other.popThreadRewriteListener();
+  EXPECT_EQ(other.getRewriteListener(), nullptr);
+  ctx.setRewriteListener(nullptr);
+  EXPECT_EQ(ctx.getRewriteListener(), nullptr);
 }
 
 } // namespace

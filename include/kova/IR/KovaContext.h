@@ -116,9 +116,16 @@ public:
   DialectResourceBlobManager &getResourceBlobManager();
 
   /// The listener that rewrite drivers notify when their configuration has
-  /// none (null when unset). Safe to read from several threads.
+  /// none: the one pushed last on the calling thread for this context, else
+  /// the one set for the context (null when neither). Safe to call from
+  /// several threads.
   void setRewriteListener(OpBuilderListener *listener);
   OpBuilderListener *getRewriteListener();
+  /// Puts `listener` in front of the context's for the calling thread only,
+  /// until the matching pop; pushes nest. A pass instrumentation gives the
+  /// passes of each thread a listener this way, for the time of each pass.
+  void pushThreadRewriteListener(OpBuilderListener *listener);
+  void popThreadRewriteListener();
 
   //===--------------------------------------------------------------------===//
   // Internals
