@@ -7,6 +7,8 @@
 
 #include "kova/Pass/PassManager.h"
 
+#include <vector>
+
 namespace kova::detail {
 
 struct PassExecutor;
@@ -27,6 +29,10 @@ public:
   }
   bool canScheduleOn(RegisteredOperationName opName) const override { return true; }
   bool canScheduleOn(Operation *op) const override { return true; }
+
+  /// The operations directly inside `op` that the nested pipeline runs on,
+  /// in order.
+  std::vector<Operation *> getTargets(Operation *op) const;
 
   OpPassManager &getNested() { return nested; }
   const OpPassManager &getNested() const { return nested; }

@@ -1,6 +1,6 @@
-// Running pipelines: dependent dialects, verification after each pass,
-// nested pipelines on a thread pool with diagnostics delivered in operation
-// order, and the timing report.
+// Running pipelines: dependent dialects, the instrumentations around each
+// pass (verification and timing among them), nested pipelines on a thread
+// pool with diagnostics delivered in operation order, and the timing report.
 #include "PassDetail.h"
 
 #include "kova/IR/Verifier.h"
@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace kova {
 
@@ -85,19 +87,27 @@ private:
 namespace detail {
 
 struct PassExecutor {
+  /// The operation the run started on.
+  Operation *root;
   KovaContext *context;
-  bool verifyPasses;
   unsigned threads;
   ruda::ThreadPool *pool;
-  bool timing;
-  std::mutex timingMutex;
-  std::map<const Pass *, uint64_t> nanoseconds;
+  /// The hooks around each pass, in installation order.
+  std::vector<PassInstrumentation *> instrumentations;
 
   LogicalResult runPipeline(OpPassManager &pm, Operation *op);
   LogicalResult runPass(Pass &pass, Operation *op);
   LogicalResult runNested(OpToOpPassAdaptor &adaptor, Operation *op);
   LogicalResult initialize(OpPassManager &pm);
   void prepareAdaptors(OpPassManager &pm);
+
+  static bool isAdaptor(const Pass &pass) {
+    return pass.getTypeID() == OpToOpPassAdaptor::getAdaptorTypeID();
+  }
+  /// The pass whose line of the timing report a clone's time adds to.
+  static const Pass *getTimingOrigin(const Pass &pass) {
+    return pass.timingOrigin ? pass.timingOrigin : &pass;
+  }
 };
 
 LogicalResult PassExecutor::initialize(OpPassManager &pm) {
@@ -115,7 +125,7 @@ LogicalResult PassExecutor::initialize(OpPassManager &pm) {
 
 void PassExecutor::prepareAdaptors(OpPassManager &pm) {
   for (const std::unique_ptr<Pass> &pass : pm.getPasses())
-    if (pass->getTypeID() == OpToOpPassAdaptor::getAdaptorTypeID()) {
+    if (isAdaptor(*pass)) {
       auto &adaptor = static_cast<OpToOpPassAdaptor &>(*pass);
       adaptor.setExecutor(this);
       prepareAdaptors(adaptor.getNested());
@@ -135,30 +145,23 @@ LogicalResult PassExecutor::runPass(Pass &pass, Operation *op) {
                             << op->getName().getStringRef() << "'";
     return failure();
   }
-  bool isAdaptor = pass.getTypeID() == OpToOpPassAdaptor::getAdaptorTypeID();
+  for (PassInstrumentation *instrumentation : instrumentations)
+    instrumentation->runBeforePass(&pass, op);
   pass.currentOp = op;
   pass.runFailed = false;
-  auto start = std::chrono::steady_clock::now();
   pass.runOnOperation();
-  if (timing) {
-    auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now() - start);
-    std::lock_guard<std::mutex> lock(timingMutex);
-    nanoseconds[pass.timingOrigin ? pass.timingOrigin : &pass] += uint64_t(elapsed.count());
-  }
   pass.currentOp = nullptr;
-  if (pass.runFailed)
-    return failure();
-  // A nested pipeline verified each operation it ran on.
-  if (verifyPasses && !isAdaptor && failed(verify(op))) {
-    emitError(op->getLoc()) << "the IR is invalid after pass '" << pass.getArgumentOrName() << "'";
-    return failure();
+  bool passFailed = pass.runFailed;
+  for (auto it = instrumentations.rbegin(); it != instrumentations.rend(); ++it) {
+    if (passFailed)
+      (*it)->runAfterPassFailed(&pass, op);
+    else if (failed((*it)->runAfterPass(&pass, op)))
+      passFailed = true;
   }
-  return success();
+  return success(!passFailed);
 }
 
-LogicalResult PassExecutor::runNested(OpToOpPassAdaptor &adaptor, Operation *op) {
-  OpPassManager &nested = adaptor.getNested();
+std::vector<Operation *> OpToOpPassAdaptor::getTargets(Operation *op) const {
   StringRef anchor = nested.getOpAnchorName();
   std::vector<Operation *> targets;
   for (Region &region : op->getRegions())
@@ -166,6 +169,12 @@ LogicalResult PassExecutor::runNested(OpToOpPassAdaptor &adaptor, Operation *op)
       for (Operation &child : block)
         if (child.getName().getStringRef() == anchor)
           targets.push_back(&child);
+  return targets;
+}
+
+LogicalResult PassExecutor::runNested(OpToOpPassAdaptor &adaptor, Operation *op) {
+  OpPassManager &nested = adaptor.getNested();
+  std::vector<Operation *> targets = adaptor.getTargets(op);
   if (targets.empty())
     return success();
 
@@ -210,6 +219,74 @@ LogicalResult PassExecutor::runNested(OpToOpPassAdaptor &adaptor, Operation *op)
 }
 
 //===----------------------------------------------------------------------===//
+// Verification and timing
+//===----------------------------------------------------------------------===//
+
+/// Verifies the IR after each pass that succeeded. A pass on the operation
+/// the run started on is followed by a full verification. A pass inside a
+/// nested pipeline (on a worker thread, perhaps) is followed by the
+/// verification of its operation without the symbol-use checks, which read
+/// operations that other threads may be changing; once a nested pipeline
+/// directly under the root is done on all its operations, the symbol uses
+/// inside them are checked, on the root's thread.
+class VerifierInstrumentation : public PassInstrumentation {
+public:
+  explicit VerifierInstrumentation(Operation *root) : root(root) {}
+
+  LogicalResult runAfterPass(Pass *pass, Operation *op) override {
+    if (PassExecutor::isAdaptor(*pass)) {
+      if (op != root)
+        return success();
+      bool allValid = true;
+      for (Operation *target : static_cast<OpToOpPassAdaptor *>(pass)->getTargets(op))
+        allValid &= succeeded(verifySymbolUses(target));
+      if (allValid)
+        return success();
+      StringRef anchor = static_cast<OpToOpPassAdaptor *>(pass)->getNested().getOpAnchorName();
+      return emitError(op->getLoc()) << "the IR is invalid after the '" << anchor << "' pipeline";
+    }
+    if (succeeded(op == root ? verify(op) : verifyExceptSymbolUses(op)))
+      return success();
+    return emitError(op->getLoc()) << "the IR is invalid after pass '" << pass->getArgumentOrName()
+                                   << "'";
+  }
+
+private:
+  Operation *root;
+};
+
+/// Adds up the time each pass takes, its clones' included. A pass object
+/// runs on one thread at a time, so its start time is its own.
+class TimingInstrumentation : public PassInstrumentation {
+public:
+  void runBeforePass(Pass *pass, Operation *op) override {
+    auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(mutex);
+    starts[pass] = now;
+  }
+  LogicalResult runAfterPass(Pass *pass, Operation *op) override {
+    stop(pass);
+    return success();
+  }
+  void runAfterPassFailed(Pass *pass, Operation *op) override { stop(pass); }
+
+  /// The nanoseconds of each pass of the pipeline (by the original passes).
+  const std::map<const Pass *, uint64_t> &getTimes() const { return nanoseconds; }
+
+private:
+  void stop(Pass *pass) {
+    auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(mutex);
+    auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - starts[pass]);
+    nanoseconds[PassExecutor::getTimingOrigin(*pass)] += uint64_t(elapsed.count());
+  }
+
+  std::mutex mutex;
+  std::map<const Pass *, std::chrono::steady_clock::time_point> starts;
+  std::map<const Pass *, uint64_t> nanoseconds;
+};
+
+//===----------------------------------------------------------------------===//
 // OpToOpPassAdaptor
 //===----------------------------------------------------------------------===//
 
@@ -239,6 +316,12 @@ void PassManager::setThreadCount(unsigned count) {
 void PassManager::enableTiming(ruda::raw_ostream &os) {
   timingStream = &os;
 }
+
+void PassManager::addInstrumentation(std::unique_ptr<PassInstrumentation> instrumentation) {
+  instrumentations.push_back(std::move(instrumentation));
+}
+
+PassInstrumentation::~PassInstrumentation() = default;
 
 namespace {
 void printTimingLines(ruda::raw_ostream &os, const OpPassManager &pm,
@@ -274,6 +357,7 @@ LogicalResult PassManager::run(Operation *op) {
     return failure();
   }
 
+  KovaContext *context = op->getContext();
   // Every dialect a pass may create is loaded before anything runs, so no
   // thread loads one later.
   DialectRegistry registry;
@@ -293,11 +377,19 @@ LogicalResult PassManager::run(Operation *op) {
     threadPool = std::make_unique<ruda::ThreadPool>(threads - 1);
 
   detail::PassExecutor executor;
+  executor.root = op;
   executor.context = context;
-  executor.verifyPasses = verifyPasses;
   executor.threads = threads;
   executor.pool = threadPool.get();
-  executor.timing = timingStream != nullptr;
+  for (const std::unique_ptr<PassInstrumentation> &instrumentation : instrumentations)
+    executor.instrumentations.push_back(instrumentation.get());
+  std::optional<detail::VerifierInstrumentation> verifier;
+  if (verifyPasses)
+    executor.instrumentations.push_back(&verifier.emplace(op));
+  // Last, so that its hooks are the innermost: the time is the pass's own.
+  std::optional<detail::TimingInstrumentation> timing;
+  if (timingStream)
+    executor.instrumentations.push_back(&timing.emplace());
   executor.prepareAdaptors(*this);
   if (failed(executor.initialize(*this)))
     return failure();
@@ -314,7 +406,7 @@ LogicalResult PassManager::run(Operation *op) {
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "  total %.3f ms\n", total);
     os << "pass timing report (nested passes summed over the operations they ran on)\n" << buffer;
-    printTimingLines(os, *this, executor.nanoseconds, total, 0);
+    printTimingLines(os, *this, timing->getTimes(), total, 0);
     os.flush();
     *timingStream << report;
   }

@@ -1,9 +1,11 @@
 // Pipeline text and the pass manager: nesting, running on every function
 // (declarations included) in parallel with diagnostics in function order,
-// verification after each pass, failure propagation, dependent dialects and
-// the timing report.
+// verification after each pass (calls checked once every function is done),
+// failure propagation, dependent dialects, instrumentations, runs in several
+// contexts and the timing report.
 #include "TestPasses.h"
 
+#include "kova/IR/Verifier.h"
 #include "kova/Pass/PassManager.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +60,55 @@ protected:
     return xt::parse(*context, text);
   }
 
+  /// A module of `count` functions f0, f1, ..., each taking and returning
+  /// an i32, each but the last calling the next one.
+  OwningOpRef<ModuleOp> callChain(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      std::string name = "@f" + std::to_string(i);
+      text += "func.func " + name + "(%a: i32) -> i32 {\n";
+      if (i + 1 < count)
+        text += "  %r = func.call %a {callee = @f" + std::to_string(i + 1) +
+                "} : (i32) -> i32\n  func.return %r : i32\n";
+      else
+        text += "  func.return %a : i32\n";
+      text += "}\n";
+    }
+    return xt::parse(*context, text);
+  }
+
   PassRegistry registry;
   std::unique_ptr<KovaContext> context;
+};
+
+/// Records every hook call as `<hook> <pass>@<operation>`, the operation
+/// being a function's name or the operation name; optionally fails the
+/// passes with one argument in runAfterPass.
+class RecordingInstrumentation : public PassInstrumentation {
+public:
+  RecordingInstrumentation(std::vector<std::string> &log, std::string label,
+                           std::string failAfter = "")
+      : log(log), label(std::move(label)), failAfter(std::move(failAfter)) {}
+
+  void runBeforePass(Pass *pass, Operation *op) override { record("before", pass, op); }
+  LogicalResult runAfterPass(Pass *pass, Operation *op) override {
+    record("after", pass, op);
+    return success(failAfter.empty() || pass->getArgument() != failAfter);
+  }
+  void runAfterPassFailed(Pass *pass, Operation *op) override { record("failed", pass, op); }
+
+private:
+  void record(const char *hook, Pass *pass, Operation *op) {
+    std::string where = op->getName().getStringRef().str();
+    if (auto function = ruda::dyn_cast<func::FuncOp>(op))
+      where = function.getName().str();
+    std::lock_guard<std::mutex> lock(mutex);
+    log.push_back(label + hook + " " + pass->getArgumentOrName().str() + "@" + where);
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> &log;
+  std::string label, failAfter;
 };
 
 TEST_F(PassManagerTest, PipelineTextParsesAndPrints) {
@@ -248,6 +297,124 @@ TEST_F(PassManagerTest, TheIRIsVerifiedAfterEachSuccessfulPass) {
       EXPECT_TRUE(ruda::is_contained(FunctionLog::get().visits, "after:f1"));
     }
     EXPECT_TRUE(ruda::is_contained(FunctionLog::get().visits, "after:f0"));
+  }
+}
+
+TEST_F(PassManagerTest, InstrumentationsWrapEveryPassInOrder) {
+  struct Case {
+    const char *name;
+    const char *pipeline;
+    /// The pass whose runAfterPass the inner instrumentation fails.
+    const char *failAfter;
+    bool succeeds;
+    std::vector<std::string> log;
+  };
+  std::vector<Case> cases = {
+      {"a module pass and a function pipeline",
+       "builtin.module(test-module, func.func(test-function))",
+       "",
+       true,
+       {"1before test-module@builtin.module", "2before test-module@builtin.module",
+        "2after test-module@builtin.module", "1after test-module@builtin.module",
+        "1before OpToOpPassAdaptor@builtin.module", "2before OpToOpPassAdaptor@builtin.module",
+        "1before test-function@f0", "2before test-function@f0", "2after test-function@f0",
+        "1after test-function@f0", "1before test-function@f1", "2before test-function@f1",
+        "2after test-function@f1", "1after test-function@f1",
+        "2after OpToOpPassAdaptor@builtin.module", "1after OpToOpPassAdaptor@builtin.module"}},
+      {"a failing pass", "builtin.module(test-module{fail}, test-module{tag=never})", "", false,
+       {"1before test-module@builtin.module", "2before test-module@builtin.module",
+        "2failed test-module@builtin.module", "1failed test-module@builtin.module"}},
+      // The verification after the pass fails it: both hear of the failure.
+      {"a pass that breaks the IR", "builtin.module(func.func(test-function{break-on=f0}))", "",
+       false,
+       {"1before OpToOpPassAdaptor@builtin.module", "2before OpToOpPassAdaptor@builtin.module",
+        "1before test-function@f0", "2before test-function@f0", "2failed test-function@f0",
+        "1failed test-function@f0", "1before test-function@f1", "2before test-function@f1",
+        "2after test-function@f1", "1after test-function@f1",
+        "2failed OpToOpPassAdaptor@builtin.module",
+        "1failed OpToOpPassAdaptor@builtin.module"}},
+      // The inner instrumentation fails the pass: the outer one hears of it.
+      {"an instrumentation that fails a pass",
+       "builtin.module(test-module, test-module{tag=never})", "test-module", false,
+       {"1before test-module@builtin.module", "2before test-module@builtin.module",
+        "2after test-module@builtin.module", "1failed test-module@builtin.module"}},
+  };
+  for (const Case &c : cases) {
+    auto module = functions(2);
+    FunctionLog::get().clear();
+    PassManager pm(context.get());
+    pm.setThreadCount(1);
+    std::vector<std::string> log;
+    pm.addInstrumentation(std::make_unique<RecordingInstrumentation>(log, "1"));
+    pm.addInstrumentation(std::make_unique<RecordingInstrumentation>(log, "2", c.failAfter));
+    ASSERT_EQ(parse(c.pipeline, pm), std::nullopt) << c.name;
+    CapturingDiagnosticHandler diagnostics(context.get());
+    EXPECT_EQ(succeeded(pm.run(module->getOperation())), c.succeeds) << c.name;
+    EXPECT_EQ(log, c.log) << c.name;
+    EXPECT_FALSE(ruda::is_contained(FunctionLog::get().visits, "module:never")) << c.name;
+  }
+}
+
+TEST_F(PassManagerTest, CallsAreCheckedAgainstTheirCalleesOnceEveryFunctionIsDone) {
+  // Widening one function at a time leaves its call of the next function
+  // mismatched until that one is widened too: the IR is only valid again
+  // when the pipeline is done on every function. Verifying a function
+  // against its callees after each pass would fail here, and read functions
+  // that other threads are rewriting.
+  for (unsigned threads : {1u, 8u}) {
+    auto module = callChain(16);
+    FunctionLog::get().clear();
+    PassManager pm(context.get());
+    pm.setThreadCount(threads);
+    ASSERT_EQ(parse("builtin.module(func.func(test-function{wait-for=" +
+                        std::to_string(threads) + "}, test-widen))",
+                    pm),
+              std::nullopt);
+    CapturingDiagnosticHandler diagnostics(context.get());
+    EXPECT_TRUE(succeeded(pm.run(module->getOperation()))) << threads << diagnostics.str();
+    EXPECT_EQ(diagnostics.str(), "") << threads;
+    EXPECT_TRUE(succeeded(verify(module->getOperation())));
+    auto last = ruda::cast<func::FuncOp>(&module->getBody()->back());
+    EXPECT_EQ(last.getFunctionType(),
+              FunctionType::get(context.get(), {IntegerType::get(context.get(), 64)},
+                                {IntegerType::get(context.get(), 64)}));
+  }
+  // A call still mismatched at the end is reported after the pipeline, the
+  // same way on any number of threads.
+  for (unsigned threads : {1u, 8u}) {
+    auto module = callChain(16);
+    PassManager pm(context.get());
+    pm.setThreadCount(threads);
+    ASSERT_EQ(parse("builtin.module(func.func(test-widen{only=f3}), test-module{tag=never})", pm),
+              std::nullopt);
+    FunctionLog::get().clear();
+    CapturingDiagnosticHandler diagnostics(context.get());
+    EXPECT_TRUE(failed(pm.run(module->getOperation())));
+    EXPECT_EQ(diagnostics.str(),
+              "test.kir:10:3: error: 'func.call' op operand type mismatch: expected operand type "
+              "i64, but provided i32 for operand number 0\n"
+              "test.kir:14:3: error: 'func.call' op operand type mismatch: expected operand type "
+              "i32, but provided i64 for operand number 0\n"
+              "test.kir:1:1: error: the IR is invalid after the 'func.func' pipeline")
+        << threads;
+    EXPECT_TRUE(FunctionLog::get().visits.empty());
+  }
+}
+
+TEST_F(PassManagerTest, OneManagerRunsOnModulesOfSeveralContexts) {
+  PassManager pm(context.get());
+  pm.setThreadCount(4);
+  ASSERT_EQ(parse("builtin.module(func.func(test-function{tag=x}), test-module)", pm),
+            std::nullopt);
+  for (int round = 0; round < 3; ++round) {
+    auto other = xt::makeContext();
+    auto module = xt::parse(*other, "func.func @g() {\n  func.return\n}");
+    FunctionLog::get().clear();
+    CapturingDiagnosticHandler diagnostics(other.get());
+    EXPECT_TRUE(succeeded(pm.run(module->getOperation()))) << diagnostics.str();
+    // The dependent dialects were loaded where the module lives.
+    EXPECT_NE(other->getLoadedDialect("arith"), nullptr);
+    EXPECT_EQ(FunctionLog::get().visits, (std::vector<std::string>{"x:g", "module:m"}));
   }
 }
 

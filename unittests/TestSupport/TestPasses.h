@@ -1,6 +1,7 @@
 // Passes of the pass-infrastructure tests: one with an option of every
-// kind, a function pass whose behaviour its options select, and a module
-// pass. They live in the tests only.
+// kind, a function pass whose behaviour its options select, a function pass
+// that changes its function's signature, and a module pass. They live in
+// the tests only.
 #ifndef KOVA_UNITTESTS_TESTSUPPORT_TESTPASSES_H
 #define KOVA_UNITTESTS_TESTSUPPORT_TESTPASSES_H
 
@@ -121,6 +122,38 @@ public:
                           cl::init(int64_t(0))};
 };
 
+/// test-widen: makes every i32 of its function i64: the arguments, the
+/// results, the results of the operations inside (calls included). A
+/// call's types then match its callee once the callee is widened too.
+class WidenPass : public PassWrapper<WidenPass, OperationPass<func::FuncOp>> {
+public:
+  WidenPass() = default;
+  WidenPass(const WidenPass &other) : PassWrapper(other) {}
+  StringRef getArgument() const override { return "test-widen"; }
+  void runOnOperation() override {
+    func::FuncOp function = getOperation();
+    if (!only.getValue().empty() && only.getValue() != function.getName())
+      return;
+    KovaContext *context = getContext();
+    Type i32 = IntegerType::get(context, 32), i64 = IntegerType::get(context, 64);
+    auto widen = [&](Type type) { return type == i32 ? i64 : type; };
+    std::vector<Type> inputs, results;
+    for (Type type : function.getFunctionType().getInputs())
+      inputs.push_back(widen(type));
+    for (Type type : function.getFunctionType().getResults())
+      results.push_back(widen(type));
+    function.setFunctionType(FunctionType::get(context, inputs, results));
+    for (Block &block : function.getBody()) {
+      for (BlockArgument argument : block.getArguments())
+        argument.setType(widen(argument.getType()));
+      for (Operation &op : block)
+        for (OpResult result : op.getResults())
+          result.setType(widen(result.getType()));
+    }
+  }
+  Option<std::string> only{*this, "only", cl::desc("Widen this function only"), cl::init("")};
+};
+
 /// test-module: records `module:<tag>`; fails when asked.
 class ModulePass : public PassWrapper<ModulePass, OperationPass<ModuleOp>> {
 public:
@@ -149,6 +182,7 @@ public:
 inline void registerTestPasses(PassRegistry &registry) {
   registry.registerPass([] { return std::make_unique<OptionsPass>(); });
   registry.registerPass([] { return std::make_unique<FunctionPass>(); });
+  registry.registerPass([] { return std::make_unique<WidenPass>(); });
   registry.registerPass([] { return std::make_unique<ModulePass>(); });
   registry.registerPass([] { return std::make_unique<AnywherePass>(); });
 }

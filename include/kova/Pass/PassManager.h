@@ -10,12 +10,20 @@
 // thread pool, each thread with its own clone of every pass, and their
 // diagnostics are delivered in function order. The IR is verified after
 // each pass that succeeded; a failed pass or verification fails the run.
+// A pass inside a nested pipeline is followed by the verification of its
+// operation without the symbol-use checks (a call against its callee reads
+// another function, which may be changing on another thread); those checks
+// run on the nested pipeline's operations once the pipeline is done on all
+// of them. Verification and timing are instrumentations
+// (kova/Pass/PassInstrumentation.h), after those added with
+// addInstrumentation.
 //
 // Implemented in platform/Pass/PassManager.cpp.
 #ifndef KOVA_PASS_PASSMANAGER_H
 #define KOVA_PASS_PASSMANAGER_H
 
 #include "kova/Pass/Pass.h"
+#include "kova/Pass/PassInstrumentation.h"
 
 #include <memory>
 #include <string>
@@ -85,8 +93,15 @@ public:
 
   KovaContext *getContext() const { return context; }
 
-  /// Runs the pipeline on `op`, whose name must be the anchor.
+  /// Runs the pipeline on `op`, whose name must be the anchor, in `op`'s
+  /// context (where the dependent dialects are loaded), so that one manager
+  /// can run on the modules of several contexts one after the other.
   LogicalResult run(Operation *op);
+
+  /// Adds an instrumentation, which the manager then owns. Its hooks wrap
+  /// those of the instrumentations added after it; the added ones wrap the
+  /// verification and the timing.
+  void addInstrumentation(std::unique_ptr<PassInstrumentation> instrumentation);
 
   /// Whether the IR is verified after each pass (on by default).
   void enableVerifier(bool enabled = true) { verifyPasses = enabled; }
@@ -103,6 +118,7 @@ private:
   bool verifyPasses = true;
   unsigned threadCount = 0;
   ruda::raw_ostream *timingStream = nullptr;
+  std::vector<std::unique_ptr<PassInstrumentation>> instrumentations;
   std::unique_ptr<ruda::ThreadPool> threadPool;
 };
 
