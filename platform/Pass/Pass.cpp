@@ -38,7 +38,6 @@ StringRef Pass::getArgumentOrName() const {
 std::unique_ptr<Pass> Pass::clone() const {
   std::unique_ptr<Pass> copy = clonePass();
   copy->passOptions.copyOptionValuesFrom(passOptions);
-  copy->timingOrigin = timingOrigin ? timingOrigin : this;
   return copy;
 }
 

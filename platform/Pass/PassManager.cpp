@@ -108,7 +108,20 @@ struct PassExecutor {
   static const Pass *getTimingOrigin(const Pass &pass) {
     return pass.timingOrigin ? pass.timingOrigin : &pass;
   }
+  /// Makes the passes of `clone`, a copy of `original`, add their time to
+  /// the lines of the original's.
+  static void linkTimingOrigins(const OpPassManager &original, OpPassManager &clone);
 };
+
+void PassExecutor::linkTimingOrigins(const OpPassManager &original, OpPassManager &clone) {
+  ArrayRef<std::unique_ptr<Pass>> originals = original.getPasses(), copies = clone.getPasses();
+  for (size_t i = 0; i < copies.size(); ++i) {
+    copies[i]->timingOrigin = getTimingOrigin(*originals[i]);
+    if (const OpPassManager *nested = OpPassManager::getNestedPipeline(*originals[i]))
+      linkTimingOrigins(*nested,
+                        *const_cast<OpPassManager *>(OpPassManager::getNestedPipeline(*copies[i])));
+  }
+}
 
 LogicalResult PassExecutor::initialize(OpPassManager &pm) {
   for (const std::unique_ptr<Pass> &pass : pm.getPasses()) {
@@ -194,6 +207,7 @@ LogicalResult PassExecutor::runNested(OpToOpPassAdaptor &adaptor, Operation *op)
   clones.reserve(workers - 1);
   for (unsigned i = 1; i < workers; ++i) {
     clones.push_back(nested);
+    linkTimingOrigins(nested, clones.back());
     prepareAdaptors(clones.back());
     if (failed(initialize(clones.back())))
       return failure();

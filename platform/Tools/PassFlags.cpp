@@ -1,5 +1,5 @@
-// The pass flags of drivers: reading them into a pipeline and settings,
-// and running that pipeline.
+// The pass flags of drivers: reading them into a pipeline of passes and
+// settings, and configuring a pass manager with them.
 #include "kova/Tools/PassFlags.h"
 
 #include "kova/Rewrite/PatternMatch.h"
@@ -9,15 +9,27 @@ namespace kova {
 namespace {
 
 /// Reports each match-failure notice of the rewrite drivers as a remark at
-/// its location. Emitting diagnostics is thread-safe, so one listener
-/// serves every thread of a run.
-class MatchFailureRemarks : public RewriterBase::Listener {
+/// its location: the rewrite listener of each pass, on the thread that runs
+/// it, for the time of the pass. Emitting diagnostics is thread-safe, so one
+/// listener serves every thread of a run.
+class MatchFailureRemarks : public PassInstrumentation, public RewriterBase::Listener {
 public:
   void notifyMatchFailure(Location loc,
                           ruda::function_ref<void(Diagnostic &)> reasonCallback) override {
     InFlightDiagnostic remark = emitRemark(loc);
     if (Diagnostic *diag = remark.getUnderlyingDiagnostic())
       reasonCallback(*diag);
+  }
+
+  void runBeforePass(Pass *pass, Operation *op) override {
+    op->getContext()->pushThreadRewriteListener(this);
+  }
+  LogicalResult runAfterPass(Pass *pass, Operation *op) override {
+    op->getContext()->popThreadRewriteListener();
+    return success();
+  }
+  void runAfterPassFailed(Pass *pass, Operation *op) override {
+    op->getContext()->popThreadRewriteListener();
   }
 };
 
@@ -33,6 +45,7 @@ struct PassFlag {
 LogicalResult PassFlags::parse(ArrayRef<std::string> args, std::string &error) {
   std::vector<PassFlag> passFlags;
   bool sawPipeline = false;
+  passes.clear();
   for (const std::string &arg : args) {
     StringRef flag(arg);
     if (!flag.starts_with("-")) {
@@ -97,7 +110,13 @@ LogicalResult PassFlags::parse(ArrayRef<std::string> args, std::string &error) {
       if (!value.empty())
         text += "{" + value.str() + "}";
       std::optional<StringRef> anchor = pass->getOpName();
-      passFlags.push_back({text, anchor && *anchor == "func.func"});
+      bool onFunctions = anchor && *anchor == "func.func";
+      passFlags.push_back({text, onFunctions});
+      // Consecutive function passes share one nested pipeline.
+      if (onFunctions)
+        passes.nest("func.func").addPass(std::move(pass));
+      else
+        passes.addPass(std::move(pass));
     }
   }
 
@@ -106,7 +125,7 @@ LogicalResult PassFlags::parse(ArrayRef<std::string> args, std::string &error) {
     return failure();
   }
   if (!passFlags.empty()) {
-    // Consecutive function passes share one nested pipeline.
+    // The same pipeline as text.
     pipeline = "builtin.module(";
     for (size_t i = 0; i < passFlags.size();) {
       if (i)
@@ -126,14 +145,11 @@ LogicalResult PassFlags::parse(ArrayRef<std::string> args, std::string &error) {
     }
     pipeline += ")";
   }
-  if (pipeline.empty())
+  if (!sawPipeline)
     return success();
-  // Build the pipeline once, so that every problem shows before anything
-  // runs.
-  OpPassManager check("builtin.module");
   std::string message;
   ruda::raw_string_ostream os(message);
-  if (failed(parsePassPipeline(pipeline, check, os, registry))) {
+  if (failed(parsePassPipeline(pipeline, passes, os, registry))) {
     os.flush();
     error = message;
     return failure();
@@ -165,39 +181,22 @@ void PassFlags::printHelp(ruda::raw_ostream &os) {
         "                         remark at its location\n";
 }
 
-LogicalResult PassFlags::configure(PassManager &pm, std::string &error) const {
-  if (!pipeline.empty()) {
-    std::string message;
-    ruda::raw_string_ostream os(message);
-    if (failed(parsePassPipeline(pipeline, pm, os, registry))) {
-      os.flush();
-      error = message;
-      return failure();
-    }
-  }
+void PassFlags::configure(PassManager &pm) const {
+  pm.appendPasses(OpPassManager(passes));
   pm.enableVerifier(verifyPasses);
   pm.setThreadCount(threads);
   if (timing)
     pm.enableTiming(ruda::errs());
-  return success();
+  if (printMatchFailures)
+    pm.addInstrumentation(std::make_unique<MatchFailureRemarks>());
 }
 
 LogicalResult PassFlags::run(Operation *module) const {
-  if (pipeline.empty())
+  if (passes.empty())
     return success();
-  KovaContext *context = module->getContext();
-  PassManager pm(context);
-  std::string error;
-  if (failed(configure(pm, error)))
-    return emitError(UnknownLoc::get(context)) << error;
-  MatchFailureRemarks remarks;
-  OpBuilderListener *previous = context->getRewriteListener();
-  if (printMatchFailures)
-    context->setRewriteListener(&remarks);
-  LogicalResult result = pm.run(module);
-  if (printMatchFailures)
-    context->setRewriteListener(previous);
-  return result;
+  PassManager pm(module->getContext());
+  configure(pm);
+  return pm.run(module);
 }
 
 }  // namespace kova

@@ -107,20 +107,23 @@ bool parseCommandLine(int argc, char **argv, DriverOptions &options) {
 //===----------------------------------------------------------------------===//
 
 /// What runs on each parsed module: the pipeline the pass flags
-/// (kova/Tools/PassFlags.h) describe. parseArguments receives every argument
-/// the driver does not know itself, in command-line order; run applies the
-/// pipeline to one module.
+/// (kova/Tools/PassFlags.h) describe, in one pass manager for the whole run.
+/// parseArguments receives every argument the driver does not know itself,
+/// in command-line order; run applies the pipeline to one module, of any
+/// context.
 class Pipeline {
 public:
   /// Failure (after printing an error) when an argument is not a pass flag,
   /// names an unknown pass, or gives invalid options.
   LogicalResult parseArguments(KovaContext &context, const std::vector<std::string> &args) {
-    (void)context;
     std::string error;
-    if (succeeded(flags.parse(args, error)))
-      return success();
-    printError(error);
-    return failure();
+    if (failed(flags.parse(args, error))) {
+      printError(error);
+      return failure();
+    }
+    passManager.emplace(&context);
+    flags.configure(*passManager);
+    return success();
   }
 
   /// Whether --list-passes asks for the pass list instead of a run.
@@ -129,12 +132,17 @@ public:
 
   /// Runs the passes on `module`; failure when a pass or the verification
   /// after a pass fails.
-  LogicalResult run(ModuleOp module) { return flags.run(module.getOperation()); }
+  LogicalResult run(ModuleOp module) {
+    if (passManager->empty())
+      return success();
+    return passManager->run(module.getOperation());
+  }
 
   static void printHelp(raw_ostream &os) { PassFlags::printHelp(os); }
 
 private:
   PassFlags flags;
+  std::optional<PassManager> passManager;
 };
 
 //===----------------------------------------------------------------------===//
@@ -228,23 +236,18 @@ private:
 /// Parses, verifies, transforms and prints one case. Returns whether the
 /// case counts as a success for the exit status: it went through, or, with
 /// --expect-diagnostics, its diagnostics matched the expectations.
-bool processCase(const DriverOptions &options, StringRef fileName, const InputCase &input,
-                 raw_ostream &out, bool &printedBefore) {
+bool processCase(const DriverOptions &options, Pipeline &pipeline, StringRef fileName,
+                 const InputCase &input, raw_ostream &out, bool &printedBefore) {
   DriverContext driverContext(options);
   KovaContext &context = driverContext.get();
   std::optional<DiagnosticVerifier> verifier;
   if (options.expectDiagnostics)
     verifier.emplace(&context, fileName, input.text, input.lineOffset, ruda::errs());
 
-  Pipeline pipeline;
-  bool ok = succeeded(pipeline.parseArguments(context, options.pipelineArgs));
-  OwningOpRef<ModuleOp> module;
-  if (ok) {
-    ParserConfig config;
-    config.lineOffset = input.lineOffset;
-    module = parseSourceString(input.text, &context, fileName, config);
-    ok = bool(module);
-  }
+  ParserConfig config;
+  config.lineOffset = input.lineOffset;
+  OwningOpRef<ModuleOp> module = parseSourceString(input.text, &context, fileName, config);
+  bool ok = bool(module);
   ok = ok && succeeded(kova::verify(module->getOperation()));
   ok = ok && succeeded(pipeline.run(*module));
 
@@ -306,18 +309,16 @@ int main(int argc, char **argv) {
     return 0;
   }
 
-  // Check the pass flags once before reading anything, so a mistake in them
-  // is reported once and not per case.
-  {
-    DriverContext driverContext(options);
-    Pipeline pipeline;
-    if (failed(pipeline.parseArguments(driverContext.get(), options.pipelineArgs)))
-      return 1;
-    if (pipeline.shouldListPasses()) {
-      pipeline.printPassList(ruda::outs());
-      ruda::outs().flush();
-      return 0;
-    }
+  // The pass flags are read once before anything else, so a mistake in them
+  // is reported once and not per case, into the pass manager of the run.
+  DriverContext pipelineContext(options);
+  Pipeline pipeline;
+  if (failed(pipeline.parseArguments(pipelineContext.get(), options.pipelineArgs)))
+    return 1;
+  if (pipeline.shouldListPasses()) {
+    pipeline.printPassList(ruda::outs());
+    ruda::outs().flush();
+    return 0;
   }
 
   std::string text;
@@ -345,7 +346,7 @@ int main(int argc, char **argv) {
   bool allSucceeded = true;
   bool printedBefore = false;
   for (const InputCase &input : cases)
-    allSucceeded &= processCase(options, fileName, input, out, printedBefore);
+    allSucceeded &= processCase(options, pipeline, fileName, input, out, printedBefore);
   out.flush();
   return allSucceeded ? 0 : 1;
 }

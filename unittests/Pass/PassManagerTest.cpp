@@ -459,4 +459,29 @@ TEST_F(PassManagerTest, TimingReportsEveryPass) {
   EXPECT_NE(report.find("  test-function\n"), std::string::npos) << report;
 }
 
+TEST_F(PassManagerTest, TimingCountsCopiedPipelinesAndTheClonesOfThreads) {
+  // The pipeline is a copy (as a driver makes from its flags), and on
+  // several threads each runs its own clones: the time still goes to the
+  // lines of the manager's own passes.
+  OpPassManager original("builtin.module");
+  ASSERT_EQ(parse("builtin.module(test-module, func.func(test-function{spin=300000}))", original),
+            std::nullopt);
+  for (unsigned threads : {1u, 4u}) {
+    auto module = functions(8);
+    PassManager pm(context.get());
+    pm.setThreadCount(threads);
+    pm.appendPasses(OpPassManager(original));
+    std::string report;
+    ruda::raw_string_ostream os(report);
+    pm.enableTiming(os);
+    EXPECT_TRUE(succeeded(pm.run(module->getOperation())));
+    os.flush();
+    size_t line = report.find("    test-function\n");
+    ASSERT_NE(line, std::string::npos) << report;
+    size_t lineStart = report.rfind('\n', line) + 1;
+    EXPECT_EQ(report.substr(lineStart, line - lineStart).find(" 0.000 ms"), std::string::npos)
+        << threads << "\n" << report;
+  }
+}
+
 }  // namespace

@@ -142,6 +142,46 @@ TEST_F(PassFlagsTest, RunsThePipelineAndReportsMatchFailuresWhenAsked) {
   }
 }
 
+TEST_F(PassFlagsTest, MatchFailuresAreReportedFromEveryThread) {
+  auto context = xt::makeContext();
+  std::string text;
+  for (int i = 0; i < 6; ++i)
+    text += "func.func @f" + std::to_string(i) + "() {\n  xt.effect : () -> ()\n  func.return\n}\n";
+  auto module = xt::parse(*context, text);
+  PassFlags flags(registry);
+  std::string error;
+  ASSERT_TRUE(succeeded(flags.parse(
+      {"--test-function=wait-for=2", "--test-decline", "--threads=4", "--print-match-failures"},
+      error)))
+      << error;
+  CapturingDiagnosticHandler diagnostics(context.get());
+  EXPECT_TRUE(succeeded(flags.run(module->getOperation())));
+  // One remark per function, in function order, whichever thread ran it.
+  EXPECT_EQ(diagnostics.str(),
+            "test.kir:2:3: remark: effects stay\ntest.kir:6:3: remark: effects stay\n"
+            "test.kir:10:3: remark: effects stay\ntest.kir:14:3: remark: effects stay\n"
+            "test.kir:18:3: remark: effects stay\ntest.kir:22:3: remark: effects stay");
+  EXPECT_GE(FunctionLog::get().threads.size(), 2u);
+  EXPECT_EQ(context->getRewriteListener(), nullptr);
+}
+
+TEST_F(PassFlagsTest, OneConfigurationRunsOnModulesOfSeveralContexts) {
+  PassFlags flags(registry);
+  std::string error;
+  ASSERT_TRUE(succeeded(flags.parse({"--test-decline", "--print-match-failures"}, error))) << error;
+  auto first = xt::makeContext();
+  PassManager pm(first.get());
+  flags.configure(pm);
+  for (int round = 0; round < 2; ++round) {
+    auto context = xt::makeContext();
+    auto module = xt::parse(*context, "func.func @f() {\n  xt.effect : () -> ()\n  func.return\n}");
+    CapturingDiagnosticHandler diagnostics(context.get());
+    EXPECT_TRUE(succeeded(pm.run(module->getOperation())));
+    EXPECT_EQ(diagnostics.str(), "test.kir:2:3: remark: effects stay") << round;
+    EXPECT_EQ(context->getRewriteListener(), nullptr);
+  }
+}
+
 TEST_F(PassFlagsTest, RunsWithTheVerifierOffWhenAsked) {
   auto context = xt::makeContext();
   for (bool verifyPasses : {true, false}) {

@@ -174,7 +174,8 @@ private:
   /// The state of a run.
   Operation *currentOp = nullptr;
   bool runFailed = false;
-  /// The pass whose time a clone adds to (itself when not a clone).
+  /// The pass whose time a clone made for a thread of a run adds to (null:
+  /// the pass itself).
   const Pass *timingOrigin = nullptr;
 };
 

@@ -8,12 +8,15 @@
 //   --timing                            print per-pass times
 //   --print-match-failures              every match-failure notice of the
 //                                       rewrite drivers as a remark
-// Everything is checked when the flags are read, before anything runs.
+// Everything is checked when the flags are read, before anything runs: the
+// passes are made then, once, and a driver puts them into one pass manager
+// that runs on every module it reads.
 //
 // Implemented in platform/Tools/PassFlags.cpp.
 #ifndef KOVA_TOOLS_PASSFLAGS_H
 #define KOVA_TOOLS_PASSFLAGS_H
 
+#include "kova/Pass/PassManager.h"
 #include "kova/Pass/PassRegistry.h"
 
 #include <string>
@@ -37,19 +40,22 @@ public:
   /// Describes the flags (for --help).
   static void printHelp(ruda::raw_ostream &os);
 
-  /// The pipeline to run, as text (empty when no pass was given).
+  /// The pipeline to run, as text (empty when no pass was given): the
+  /// --pipeline value, or what the pass flags make, their options as given.
   const std::string &getPipeline() const { return pipeline; }
-  /// Adds the pipeline to `pm` and applies the verifier, thread and timing
-  /// settings.
-  LogicalResult configure(PassManager &pm, std::string &error) const;
-  /// Runs the pipeline on `module` with a pass manager of its context;
-  /// with --print-match-failures the context's rewrite listener reports
-  /// every match failure as a remark for the run.
+  /// Adds a copy of the pipeline's passes to `pm` and applies the verifier,
+  /// thread and timing settings; with --print-match-failures, an
+  /// instrumentation gives every pass, on its thread, a rewrite listener
+  /// that reports each match failure as a remark at its location.
+  void configure(PassManager &pm) const;
+  /// Runs the pipeline on `module` with a pass manager configured so.
   LogicalResult run(Operation *module) const;
 
 private:
   const PassRegistry &registry;
   std::string pipeline;
+  /// The passes, made once when the flags are read.
+  OpPassManager passes{"builtin.module"};
   bool listPasses = false;
   bool verifyPasses = true;
   bool timing = false;
