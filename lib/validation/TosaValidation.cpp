@@ -86,25 +86,31 @@ LogicalResult TosaValidation::checkFunctionSignatures(ModuleOp module) {
 }
 
 void TosaValidation::validateOperation(Operation *op) {
+  // A kind of operation that passed the element-type and compliance steps
+  // before passes them again. Only a run that checks combinations remembers
+  // kinds: there a pass means the operation's types were collected without
+  // an error, so no step reported anything that a repeat would report again.
+  compliancePassed.forgetLast();
+  const bool knownKind = !allowInvalidOpDatatypeCombinations && compliancePassed.contains(op);
   // An operation whose types, profiles, extensions or type combination are
   // wrong is not worth checking further: the later checks assume them.
-  if (failed(checkElementTypes(op)) || failed(checkCompliance(op))) {
+  if (!knownKind && (failed(checkElementTypes(op)) || failed(checkCompliance(op)))) {
     markPassFailed();
     return;
   }
 
-  // From here on every check runs whatever the others found.
-  TypeID opClass = op->getName().getTypeID();
-  for (size_t i = 0; i < constantOperandCheckers.size(); ++i) {
-    if (constantOperandCheckerClasses[i] != opClass)
-      continue;
-    if (failed(constantOperandCheckers[i](op, targetEnvironment))) {
+  // From here on every check runs whatever the others found. A checker
+  // succeeds at once for an operation of another class, so only the one of
+  // the operation's class is called.
+  if (const ConstantOperandChecker *checker = findConstantOperandChecker(op))
+    if (failed((*checker)(op, targetEnvironment)))
       markPassFailed();
-      break;
-    }
+  if (!compliancePassed.lastPassedLevels()) {
+    if (failed(applyLevelCheck(op)))
+      markPassFailed();
+    else if (levelVerdictFollowsKind(op))
+      compliancePassed.markLastPassedLevels();
   }
-  if (failed(applyLevelCheck(op)))
-    markPassFailed();
   if (auto rescale = ruda::dyn_cast<RescaleOp>(op))
     if (failed(checkRoundingMode(rescale)))
       markPassFailed();
@@ -115,15 +121,26 @@ void TosaValidation::validateOperation(Operation *op) {
     markPassFailed();
 }
 
+const ConstantOperandChecker *TosaValidation::findConstantOperandChecker(Operation *op) {
+  TypeID opClass = op->getName().getTypeID();
+  const void *key = opClass.getAsOpaquePointer();
+  auto &memo =
+      constantCheckerMemo[(reinterpret_cast<uintptr_t>(key) >> 3) % constantCheckerMemo.size()];
+  if (memo.first != key || !memo.second) {
+    memo = {key, -1};
+    for (size_t i = 0; i < constantOperandCheckers.size(); ++i)
+      if (constantOperandCheckerClasses[i] == opClass) {
+        memo.second = int(i) + 1;
+        break;
+      }
+  }
+  return memo.second > 0 ? &constantOperandCheckers[memo.second - 1] : nullptr;
+}
+
 LogicalResult TosaValidation::checkCompliance(Operation *op) {
   const bool strict = strictOpSpecAlignment;
   const bool checkCombination = !allowInvalidOpDatatypeCombinations;
   if (!strict && !checkCombination)
-    return success();
-  // Only a run that checks combinations may remember what passed: there a
-  // pass means the operation's types were collected without an error, so
-  // no step reported anything that a repeat would report again.
-  if (checkCombination && compliancePassed.contains(op))
     return success();
   if (strict && failed(profileCompliance.checkProfile(op, targetEnvironment)))
     return failure();
@@ -152,18 +169,22 @@ bool CompliancePassCache::contains(Operation *op) {
     key.push_back(operand.getType().getAsOpaquePointer());
   for (Value result : op->getResults())
     key.push_back(result.getType().getAsOpaquePointer());
-  return passed.contains(ruda::ArrayRef<const void *>(key));
+  auto found = passed.find(ruda::ArrayRef<const void *>(key));
+  last = found == passed.end() ? nullptr : &found->second;
+  return last != nullptr;
 }
 
 void CompliancePassCache::insertLast() {
   const void **copy = storage.Allocate<const void *>(key.size());
   std::copy(key.begin(), key.end(), copy);
-  passed.insert(ruda::ArrayRef<const void *>(copy, key.size()));
+  last = &passed.try_emplace(ruda::ArrayRef<const void *>(copy, key.size()), uint8_t(0))
+              .first->second;
 }
 
 void CompliancePassCache::clear() {
   passed.clear();
   storage.Reset();
+  last = nullptr;
 }
 
 //===----------------------------------------------------------------------===//

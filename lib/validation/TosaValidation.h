@@ -45,7 +45,9 @@ void appendConstantOperandCheckers(ruda::SmallVectorImpl<ConstantOperandChecker>
 /// read: the operation's name, its attributes and the types of its operands
 /// and results. Operations that agree on all of it get the same answers, so
 /// the compliance checker runs once per kind of operation. Failures are not
-/// recorded: every failing operation gets its own diagnostic.
+/// recorded: every failing operation gets its own diagnostic. A kind also
+/// records whether it passed the level step, for the classes whose level
+/// checks read nothing else.
 class CompliancePassCache {
 public:
   CompliancePassCache() = default;
@@ -57,6 +59,16 @@ public:
   bool contains(Operation *op);
   /// Records the operation of the last contains() call as passed.
   void insertLast();
+  /// Whether the kind of the last contains() or insertLast() call is known,
+  /// and passed the level step.
+  bool lastPassedLevels() const { return last && (*last & levelsPassed); }
+  /// Records that the kind known from the last call passed the level step.
+  void markLastPassedLevels() {
+    if (last)
+      *last |= levelsPassed;
+  }
+  /// Forgets the last call: the next operation's kind is not known yet.
+  void forgetLast() { last = nullptr; }
   void clear();
 
 private:
@@ -73,9 +85,15 @@ private:
     }
   };
 
-  ruda::DenseSet<ruda::ArrayRef<const void *>, KeyInfo> passed;
+  static constexpr uint8_t levelsPassed = 1;
+
+  /// Each kind that passed, with what else it passed.
+  ruda::DenseMap<ruda::ArrayRef<const void *>, uint8_t, KeyInfo> passed;
   ruda::BumpPtrAllocator storage;
   ruda::SmallVector<const void *, 16> key;
+  /// The flags of the kind of the last call; null when it is not known.
+  /// Valid until the next insertion.
+  uint8_t *last = nullptr;
 };
 
 /// A set of types that answers the types asked for last from a small
@@ -146,6 +164,12 @@ private:
   void validateOperation(Operation *op);
   /// The profile, extension (strict mode) and data-type combination steps.
   ruda::LogicalResult checkCompliance(Operation *op);
+  /// The constant-operand checker of the operation's class; null when its
+  /// class has none.
+  const ConstantOperandChecker *findConstantOperandChecker(Operation *op);
+  /// Whether the level verdict of `op` follows from its kind alone: its
+  /// class's checks read no defining operation and no enclosing one.
+  bool levelVerdictFollowsKind(Operation *op);
 
   // The checks of TosaValidationTypes.cpp.
   ruda::LogicalResult checkElementTypes(Operation *op);
@@ -202,6 +226,9 @@ private:
   ruda::LogicalResult levelCheckMaxNesting(Operation *op);
   /// The list lengths, then the nesting depth (cond_if, while_loop).
   ruda::LogicalResult levelCheckListSizeAndNesting(Operation *op);
+  /// The row of the level table for the operation's class (null when it
+  /// has none).
+  const void *findLevelRow(Operation *op);
 
   ruda::SmallVector<ConstantOperandChecker> constantOperandCheckers;
   /// The variables declared so far in this run: symbol name to declared type.
@@ -225,6 +252,9 @@ private:
   /// class's identity: a direct-mapped memo in front of the table's map. The
   /// rows are fixed for the process, so the memo never goes stale.
   std::array<std::pair<const void *, const void *>, 16> levelRowMemo{};
+  /// The same for the constant-operand checkers: a class's position in the
+  /// list plus one, -1 when it has none, 0 when not looked up yet.
+  std::array<std::pair<const void *, int>, 16> constantCheckerMemo{};
   /// When set, the environment of every run in place of the module's.
   std::optional<TargetEnv> fixedTargetEnvironment;
 };

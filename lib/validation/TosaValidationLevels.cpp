@@ -562,6 +562,9 @@ struct LevelClassRow {
   LevelCheckFn classStage;
   /// The check of the class's own arguments; null when it has none.
   LevelCheckFn specific;
+  /// Whether the checks read only the operation's name, attributes and
+  /// value types, so that its kind decides the verdict.
+  bool followsKind;
 };
 
 }  // namespace
@@ -673,18 +676,24 @@ struct LevelClassRow {
   ROW(SliceShapeOp, false, false, true, nullptr)                                                 \
   ROW(SubShapeOp, false, false, true, nullptr)
 
-LogicalResult TosaValidation::applyLevelCheck(Operation *op) {
-  if (targetEnvironment.getLevel() == TOSA_LEVEL_NONE)
-    return success();
-
-  // The rows by the identity of their class, built once per process.
+const void *TosaValidation::findLevelRow(Operation *op) {
+  // The rows by the identity of their class, built once per process. The
+  // checks that read defining operations (constant shapes) or enclosing
+  // operations (nesting) do not follow from an operation's kind.
   using RowMap = ruda::DenseMap<const void *, LevelClassRow>;
   static const RowMap *const rows = [] {
+    auto followsKind = [](LevelCheckFn specific) {
+      return specific != &TosaValidation::levelCheckAdaptivePool<AvgPool2dAdaptiveOp> &&
+             specific != &TosaValidation::levelCheckAdaptivePool<MaxPool2dAdaptiveOp> &&
+             specific != &TosaValidation::levelCheckResize &&
+             specific != &TosaValidation::levelCheckConv2DBlockScaled &&
+             specific != &TosaValidation::levelCheckListSizeAndNesting;
+    };
     auto *map = new RowMap;
 #define TOSA_LEVEL_ROW(Class, ranks, sizes, shapeLengths, specific)                               \
   map->insert({TypeID::get<Class>().getAsOpaquePointer(),                                         \
                LevelClassRow{&TosaValidation::levelCheckClass<Class, ranks, sizes, shapeLengths>, \
-                             specific}});
+                             specific, followsKind(specific)}});
     TOSA_LEVEL_CLASSES(TOSA_LEVEL_ROW)
 #undef TOSA_LEVEL_ROW
     return map;
@@ -696,7 +705,18 @@ LogicalResult TosaValidation::applyLevelCheck(Operation *op) {
     auto found = rows->find(opClass);
     memo = {opClass, found == rows->end() ? nullptr : &found->second};
   }
-  const auto *row = static_cast<const LevelClassRow *>(memo.second);
+  return memo.second;
+}
+
+bool TosaValidation::levelVerdictFollowsKind(Operation *op) {
+  const auto *row = static_cast<const LevelClassRow *>(findLevelRow(op));
+  return !row || row->followsKind;
+}
+
+LogicalResult TosaValidation::applyLevelCheck(Operation *op) {
+  if (targetEnvironment.getLevel() == TOSA_LEVEL_NONE)
+    return success();
+  const auto *row = static_cast<const LevelClassRow *>(findLevelRow(op));
   if (!row)
     return success();
   if (failed((this->*row->classStage)(op)))

@@ -649,6 +649,27 @@ const LimitCase kNestingCases[] = {
           "tosa.yield"() : () -> ()
         }) : (tensor<i1>) -> ())",
      {"'tosa.cond_if' op failed level check: tosa_nesting_depth < MAX_NESTING (2), got 2"}},
+    // Operations of one kind (here the same operands, results and attributes) may sit at
+    // different depths: the first passing says nothing of the second.
+    {"DepthIsNotAKind",
+     with(k8k, &TosaLevel::MAX_NESTING, 2),
+     "%c: tensor<i1>",
+     R"("tosa.cond_if"(%c) ({
+          "tosa.yield"() : () -> ()
+        }, {
+          "tosa.yield"() : () -> ()
+        }) : (tensor<i1>) -> ()
+        %0 = "tosa.cond_if"(%c) ({
+          "tosa.cond_if"(%c) ({
+            "tosa.yield"() : () -> ()
+          }, {
+            "tosa.yield"() : () -> ()
+          }) : (tensor<i1>) -> ()
+          "tosa.yield"(%c) : (tensor<i1>) -> ()
+        }, {
+          "tosa.yield"(%c) : (tensor<i1>) -> ()
+        }) : (tensor<i1>) -> tensor<i1>)",
+     {"'tosa.cond_if' op failed level check: tosa_nesting_depth < MAX_NESTING (2), got 2"}},
     // The lists come before the nesting depth.
     {"WhileListsBeforeNesting",
      with(k8k, &TosaLevel::MAX_NESTING, 1, &TosaLevel::MAX_TENSOR_LIST_SIZE, 1),
