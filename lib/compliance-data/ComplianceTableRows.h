@@ -23,29 +23,14 @@ namespace tosa_compliance {
 
 /// The element types the tables use, as small codes.
 enum TypeCode : uint8_t {
-  i1,
-  i4,
-  i8,
-  i16,
-  i32,
-  i48,
-  i64,
-  f16,
-  f32,
-  bf16,
-  fp8e4m3,
-  fp8e5m2,
-  fp6e2m3,
-  fp6e3m2,
-  fp4e2m1,
-  fp8e8m0,
-  mxint8,
+#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width) code,
+#include "kova/Dialect/Tosa/TosaElementTypes.def"
   numTypeCodes
 };
 
 inline constexpr std::string_view typeCodeNames[numTypeCodes] = {
-    "i1",      "i4",      "i8",      "i16",     "i32",     "i48",     "i64",     "f16",    "f32",
-    "bf16",    "fp8e4m3", "fp8e5m2", "fp6e2m3", "fp6e3m2", "fp4e2m1", "fp8e8m0", "mxint8",
+#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width) spelling,
+#include "kova/Dialect/Tosa/TosaElementTypes.def"
 };
 
 /// An encoded entry, byte by byte:

@@ -21,25 +21,9 @@ struct TypeInfoTable {
 
 TypeInfoTable getTypeInfoTable() {
   using kova::TypeID;
-  TypeID integer = TypeID::get<kova::IntegerType>();
   TypeInfoTable table = {{
-      {integer, 1},
-      {integer, 4},
-      {integer, 8},
-      {integer, 16},
-      {integer, 32},
-      {integer, 48},
-      {integer, 64},
-      {TypeID::get<kova::Float16Type>(), 16},
-      {TypeID::get<kova::Float32Type>(), 32},
-      {TypeID::get<kova::BFloat16Type>(), 16},
-      {TypeID::get<kova::Float8E4M3FNType>(), 8},
-      {TypeID::get<kova::Float8E5M2Type>(), 8},
-      {TypeID::get<kova::Float6E2M3FNType>(), 6},
-      {TypeID::get<kova::Float6E3M2FNType>(), 6},
-      {TypeID::get<kova::Float4E2M1FNType>(), 4},
-      {TypeID::get<kova::Float8E8M0FNUType>(), 8},
-      {TypeID::get<kova::tosa::mxint8Type>(), 8},
+#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width) {TypeID::get<TypeClass>(), width},
+#include "kova/Dialect/Tosa/TosaElementTypes.def"
   }};
   return table;
 }

@@ -536,30 +536,19 @@ LogicalResult TosaProfileCompliance::checkExtension(Operation *op, const TargetE
 
 ruda::SmallString<7> TosaProfileCompliance::stringifyTypeInfo(const TypeInfo &typeInfo) {
   TypeID id = typeInfo.typeId;
-  if (id == TypeID::get<IntegerType>())
-    return ruda::SmallString<7>("i" + std::to_string(typeInfo.bitWidth));
-  StringRef name = "unknown"; // a class the tables never use (the shape type, say)
-  if (id == TypeID::get<Float16Type>())
-    name = "f16";
-  else if (id == TypeID::get<Float32Type>())
-    name = "f32";
-  else if (id == TypeID::get<BFloat16Type>())
-    name = "bf16";
-  else if (id == TypeID::get<Float8E4M3FNType>())
-    name = "fp8e4m3";
-  else if (id == TypeID::get<Float8E5M2Type>())
-    name = "fp8e5m2";
-  else if (id == TypeID::get<Float6E2M3FNType>())
-    name = "fp6e2m3";
-  else if (id == TypeID::get<Float6E3M2FNType>())
-    name = "fp6e3m2";
-  else if (id == TypeID::get<Float4E2M1FNType>())
-    name = "fp4e2m1";
-  else if (id == TypeID::get<Float8E8M0FNUType>())
-    name = "fp8e8m0";
-  else if (id == TypeID::get<mxint8Type>())
-    name = "mxint8";
-  return ruda::SmallString<7>(name);
+  // Any integer width, also one the tables do not use.
+  if (id == TypeID::get<IntegerType>()) {
+    std::string width = std::to_string(typeInfo.bitWidth);
+    ruda::SmallString<7> name("i");
+    name.append(width.begin(), width.end());
+    return name;
+  }
+#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width)                                        \
+  if (!std::is_same_v<TypeClass, IntegerType> && id == TypeID::get<TypeClass>())                   \
+    return ruda::SmallString<7>(StringRef(spelling));
+#include "kova/Dialect/Tosa/TosaElementTypes.def"
+  // A class the tables never use (the shape type, say).
+  return ruda::SmallString<7>(StringRef("unknown"));
 }
 
 namespace {

@@ -205,6 +205,28 @@ TEST_F(ComplianceTablesTest, ElementTypeIdentitiesAndWidths) {
       EXPECT_FALSE(rows[i].info == rows[j].info) << rows[i].name << " " << rows[j].name;
 }
 
+// The dialect's table of element types, which the decoder, the checker's
+// names and the widths read, holds this test's list in order.
+TEST_F(ComplianceTablesTest, ElementTypeTable) {
+  struct TableRow {
+    const char *spelling;
+    TypeID typeClass;
+    unsigned width;
+  };
+  const TableRow table[] = {
+#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width) {spelling, TypeID::get<TypeClass>(), width},
+#include "kova/Dialect/Tosa/TosaElementTypes.def"
+  };
+  const std::vector<ElementTypeRow> &rows = elementTypes();
+  ASSERT_EQ(std::size(table), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(table[i].spelling, rows[i].name);
+    EXPECT_EQ(table[i].typeClass, rows[i].expectedClass);
+    EXPECT_EQ(table[i].width, rows[i].expectedWidth);
+  }
+}
+
 TEST_F(ComplianceTablesTest, SignednessIsNotRecorded) {
   for (unsigned width : {1u, 8u, 16u, 32u, 48u}) {
     TypeInfo signless = typeInfoOf(IntegerType::get(&context, width));
