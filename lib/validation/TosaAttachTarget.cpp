@@ -9,6 +9,7 @@
 #include "kova/Dialect/Tosa/TosaAttributes.h"
 #include "ruda/raw_ostream.h"
 
+#include <iterator>
 #include <string>
 
 using namespace kova;
@@ -22,38 +23,44 @@ public:
   void runOnOperation() override;
 };
 
-/// Writes, in one write, the line that names an unknown profile or
-/// extension and the values the dialect supports.
+/// Whether the enumerators of EnumT stand in the table in ascending order of
+/// value, as the message lists them.
 template <typename EnumT>
-void reportUnknownName(ruda::StringRef kind, ruda::StringRef name,
-                       ruda::ArrayRef<EnumT> supported) {
+constexpr bool isAscending() {
+  const auto &entries = EnumTable<EnumT>::entries;
+  for (size_t i = 1; i < std::size(entries); ++i)
+    if (!(entries[i - 1].value < entries[i].value))
+      return false;
+  return true;
+}
+static_assert(isAscending<Profile>() && isAscending<Extension>());
+
+/// Writes, in one write, the line that names an unknown profile or
+/// extension and every value the dialect supports, in ascending order.
+template <typename EnumT>
+void reportUnknownName(ruda::StringRef kind, ruda::StringRef name) {
   std::string message;
   ruda::raw_string_ostream os(message);
   os << "Unknown TOSA " << kind << " name passed in '" << name << "', supported " << kind
      << "s are: ";
-  for (size_t i = 0; i < supported.size(); ++i) {
-    if (i != 0)
+  bool first = true;
+  for (const EnumEntry<EnumT> &supported : EnumTable<EnumT>::entries) {
+    if (!first)
       os << ", ";
-    os << stringifyEnum(supported[i]);
+    first = false;
+    os << stringifyEnum(supported.value);
   }
   os << "\n";
   os.flush();
   ruda::errs() << message;
 }
 
-constexpr Profile supportedProfiles[] = {Profile::pro_int, Profile::pro_fp};
-constexpr Extension supportedExtensions[] = {
-    Extension::int16,       Extension::int4,         Extension::bf16,     Extension::fp8e4m3,
-    Extension::fp8e5m2,     Extension::fft,          Extension::variable, Extension::controlflow,
-    Extension::doubleround, Extension::inexactround, Extension::dynamic,  Extension::mxfp,
-    Extension::int64,       Extension::mxfp_conv,    Extension::shape};
-
 void TosaAttachTarget::runOnOperation() {
   ruda::SmallVector<Profile, 2> selectedProfiles;
   for (const std::string &name : profiles) {
     std::optional<Profile> profile = symbolizeProfile(name);
     if (!profile) {
-      reportUnknownName<Profile>("profile", name, supportedProfiles);
+      reportUnknownName<Profile>("profile", name);
       markPassFailed();
       return;
     }
@@ -64,7 +71,7 @@ void TosaAttachTarget::runOnOperation() {
   for (const std::string &name : extensions) {
     std::optional<Extension> extension = symbolizeExtension(name);
     if (!extension) {
-      reportUnknownName<Extension>("extension", name, supportedExtensions);
+      reportUnknownName<Extension>("extension", name);
       markPassFailed();
       return;
     }

@@ -15,10 +15,8 @@ KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::TosaDialect)
 
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::shapeType)
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::mxint8Type)
-KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::RoundingModeAttr)
-KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::NanPropagationModeAttr)
-KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::ResizeModeAttr)
-KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::BlockSizeAttr)
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators) KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::Attr)
+#include "kova/Dialect/Tosa/TosaEnums.def"
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::TargetEnvAttr)
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::TosaOp)
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::QueryProfileInterface)
@@ -31,8 +29,9 @@ TosaDialect::TosaDialect(KovaContext *context)
 #define TOSA_OP(Class, ...) addOperations<Class>();
 #include "kova/Dialect/Tosa/TosaOps.def"
   addTypes<shapeType, mxint8Type>();
-  addAttributes<RoundingModeAttr, NanPropagationModeAttr, ResizeModeAttr, BlockSizeAttr,
-                TargetEnvAttr>();
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators) addAttributes<Attr>();
+#include "kova/Dialect/Tosa/TosaEnums.def"
+  addAttributes<TargetEnvAttr>();
   attrKindClasses[unsigned(AttrKind::Type)] = TypeID::get<TypeAttr>();
   attrKindClasses[unsigned(AttrKind::Elements)] = TypeID::get<DenseElementsAttr>();
   attrKindClasses[unsigned(AttrKind::String)] = TypeID::get<StringAttr>();
@@ -186,14 +185,10 @@ Attribute TosaDialect::parseAttribute(DialectAsmParser &parser, Type type) const
   StringRef mnemonic;
   if (failed(parser.parseKeyword(&mnemonic)))
     return Attribute();
-  if (mnemonic == RoundingModeAttr::mnemonic)
-    return parseEnumAttr<RoundingModeAttr>(parser, getContext());
-  if (mnemonic == NanPropagationModeAttr::mnemonic)
-    return parseEnumAttr<NanPropagationModeAttr>(parser, getContext());
-  if (mnemonic == ResizeModeAttr::mnemonic)
-    return parseEnumAttr<ResizeModeAttr>(parser, getContext());
-  if (mnemonic == BlockSizeAttr::mnemonic)
-    return parseEnumAttr<BlockSizeAttr>(parser, getContext());
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
+  if (mnemonic == Attr::mnemonic)                                                                  \
+    return parseEnumAttr<Attr>(parser, getContext());
+#include "kova/Dialect/Tosa/TosaEnums.def"
   if (mnemonic == TargetEnvAttr::mnemonic)
     return parseTargetEnvAttr(parser, getContext());
   parser.emitError(loc, "unknown TOSA attribute '") << mnemonic << "'";
@@ -201,15 +196,13 @@ Attribute TosaDialect::parseAttribute(DialectAsmParser &parser, Type type) const
 }
 
 void TosaDialect::printAttribute(Attribute attr, DialectAsmPrinter &printer) const {
-  if (auto a = ruda::dyn_cast<RoundingModeAttr>(attr)) {
-    printer << a.mnemonic << "<" << stringifyEnum(a.getValue()) << ">";
-  } else if (auto a = ruda::dyn_cast<NanPropagationModeAttr>(attr)) {
-    printer << a.mnemonic << "<" << stringifyEnum(a.getValue()) << ">";
-  } else if (auto a = ruda::dyn_cast<ResizeModeAttr>(attr)) {
-    printer << a.mnemonic << "<" << stringifyEnum(a.getValue()) << ">";
-  } else if (auto a = ruda::dyn_cast<BlockSizeAttr>(attr)) {
-    printer << a.mnemonic << "<" << stringifyEnum(a.getValue()) << ">";
-  } else if (auto env = ruda::dyn_cast<TargetEnvAttr>(attr)) {
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
+  if (auto a = ruda::dyn_cast<Attr>(attr)) {                                                       \
+    printer << a.mnemonic << "<" << stringifyEnum(a.getValue()) << ">";                            \
+    return;                                                                                        \
+  }
+#include "kova/Dialect/Tosa/TosaEnums.def"
+  if (auto env = ruda::dyn_cast<TargetEnvAttr>(attr)) {
     printer << "target_env<specification_version = ";
     printer.printString(stringifyEnum(env.getSpecificationVersion()));
     printer << ", level = ";

@@ -72,6 +72,48 @@ TEST(TosaEnums, OtherEnumerations) {
   EXPECT_EQ(uint32_t(BlockSize::BLOCK_SIZE_32), 32u);
 }
 
+/// The table of EnumT holds exactly `expected`, in order: values and names.
+template <typename EnumT, size_t N>
+void expectTable(const NameCase<EnumT> (&expected)[N]) {
+  const auto &entries = EnumTable<EnumT>::entries;
+  ASSERT_EQ(std::size(entries), N);
+  for (size_t i = 0; i < N; ++i) {
+    EXPECT_EQ(uint32_t(entries[i].value), uint32_t(expected[i].value)) << expected[i].name;
+    EXPECT_EQ(entries[i].name, expected[i].name);
+  }
+}
+
+// The tables list every enumerator, in the order the name lists use (the
+// profiles and extensions ascending, as tosa-attach-target reports them).
+TEST(TosaEnums, TablesHoldEveryEnumerator) {
+  expectTable<Profile>({{Profile(1), "pro_int"}, {Profile(2), "pro_fp"}});
+  expectTable<Extension>({{Extension(1), "int16"},
+                          {Extension(2), "int4"},
+                          {Extension(3), "bf16"},
+                          {Extension(4), "fp8e4m3"},
+                          {Extension(5), "fp8e5m2"},
+                          {Extension(6), "fft"},
+                          {Extension(7), "variable"},
+                          {Extension(8), "controlflow"},
+                          {Extension(9), "doubleround"},
+                          {Extension(10), "inexactround"},
+                          {Extension(11), "dynamic"},
+                          {Extension(12), "mxfp"},
+                          {Extension(13), "int64"},
+                          {Extension(14), "mxfp_conv"},
+                          {Extension(15), "shape"}});
+  expectTable<Level>({{Level(0), "none"}, {Level(1), "8k"}});
+  expectTable<SpecificationVersion>(
+      {{SpecificationVersion(0), "1.0"}, {SpecificationVersion(1), "1.1.draft"}});
+  expectTable<RoundingMode>({{RoundingMode(1), "SINGLE_ROUND"},
+                             {RoundingMode(2), "INEXACT_ROUND"},
+                             {RoundingMode(3), "DOUBLE_ROUND"}});
+  expectTable<NanPropagationMode>(
+      {{NanPropagationMode(1), "PROPAGATE"}, {NanPropagationMode(2), "IGNORE"}});
+  expectTable<ResizeMode>({{ResizeMode(1), "NEAREST_NEIGHBOR"}, {ResizeMode(2), "BILINEAR"}});
+  expectTable<BlockSize>({{BlockSize(1), "BLOCK_SIZE_1"}, {BlockSize(32), "BLOCK_SIZE_32"}});
+}
+
 TEST(TosaEnums, UnknownNamesAndValues) {
   // Names are exact: no other case, no surrounding text.
   for (const char *name : {"", "PRO_INT", "pro-int", "pro_int ", "int8", "8K", "1.1"}) {
@@ -86,7 +128,24 @@ TEST(TosaEnums, UnknownNamesAndValues) {
   EXPECT_EQ(stringifyBlockSize(BlockSize(2)), "");
 }
 
-class TosaEnumAttrTest : public TosaTest {};
+class TosaEnumAttrTest : public TosaTest {
+protected:
+  /// Every enumerator of AttrT's enumeration prints as
+  /// `#tosa.<mnemonic><NAME>` and parses back to the same attribute.
+  template <typename AttrT>
+  void expectEveryEnumeratorRoundTrips(const std::string &mnemonic) {
+    using EnumT = typename AttrT::ValueType;
+    EXPECT_EQ(AttrT::mnemonic, mnemonic);
+    EXPECT_EQ(AttrT::name, "tosa." + mnemonic);
+    for (const EnumEntry<EnumT> &entry : EnumTable<EnumT>::entries) {
+      std::string text = "#tosa." + mnemonic + "<" + entry.name.str() + ">";
+      AttrT attr = AttrT::get(&context, entry.value);
+      EXPECT_EQ(attr.getValue(), entry.value) << text;
+      EXPECT_EQ(print(attr), text);
+      EXPECT_EQ(parseAttribute(text, &context), Attribute(attr)) << text;
+    }
+  }
+};
 
 TEST_F(TosaEnumAttrTest, PrintsAndParses) {
   struct AttrCase {
@@ -105,6 +164,14 @@ TEST_F(TosaEnumAttrTest, PrintsAndParses) {
     EXPECT_EQ(print(c.attr), c.text);
     EXPECT_EQ(parseAttribute(c.text, &context), c.attr) << c.text;
   }
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(TosaEnumAttrTest, EveryEnumeratorRoundTrips) {
+  expectEveryEnumeratorRoundTrips<RoundingModeAttr>("rounding_mode");
+  expectEveryEnumeratorRoundTrips<NanPropagationModeAttr>("nan_mode");
+  expectEveryEnumeratorRoundTrips<ResizeModeAttr>("resize_mode");
+  expectEveryEnumeratorRoundTrips<BlockSizeAttr>("block_size");
   EXPECT_EQ(errors(), "");
 }
 

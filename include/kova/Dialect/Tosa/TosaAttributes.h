@@ -38,35 +38,15 @@ public:
 };
 } // namespace detail
 
-class KOVA_EXPORT RoundingModeAttr
-    : public detail::EnumAttrBase<RoundingModeAttr, RoundingMode> {
-public:
-  using EnumAttrBase::EnumAttrBase;
-  static constexpr ruda::StringRef name = "tosa.rounding_mode";
-  static constexpr ruda::StringRef mnemonic = "rounding_mode";
-};
-
-class KOVA_EXPORT NanPropagationModeAttr
-    : public detail::EnumAttrBase<NanPropagationModeAttr, NanPropagationMode> {
-public:
-  using EnumAttrBase::EnumAttrBase;
-  static constexpr ruda::StringRef name = "tosa.nan_mode";
-  static constexpr ruda::StringRef mnemonic = "nan_mode";
-};
-
-class KOVA_EXPORT ResizeModeAttr : public detail::EnumAttrBase<ResizeModeAttr, ResizeMode> {
-public:
-  using EnumAttrBase::EnumAttrBase;
-  static constexpr ruda::StringRef name = "tosa.resize_mode";
-  static constexpr ruda::StringRef mnemonic = "resize_mode";
-};
-
-class KOVA_EXPORT BlockSizeAttr : public detail::EnumAttrBase<BlockSizeAttr, BlockSize> {
-public:
-  using EnumAttrBase::EnumAttrBase;
-  static constexpr ruda::StringRef name = "tosa.block_size";
-  static constexpr ruda::StringRef mnemonic = "block_size";
-};
+// One attribute class per enumeration row of TosaEnums.def that names one.
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
+  class KOVA_EXPORT Attr : public detail::EnumAttrBase<Attr, Enum> {                               \
+  public:                                                                                          \
+    using EnumAttrBase::EnumAttrBase;                                                              \
+    static constexpr ruda::StringRef name = "tosa." #Mnemonic;                                     \
+    static constexpr ruda::StringRef mnemonic = #Mnemonic;                                         \
+  };
+#include "kova/Dialect/Tosa/TosaEnums.def"
 
 namespace detail {
 struct KOVA_EXPORT TargetEnvAttrStorage : public AttributeStorage {
@@ -117,10 +97,8 @@ public:
 
 } // namespace kova::tosa
 
-KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::RoundingModeAttr)
-KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::NanPropagationModeAttr)
-KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::ResizeModeAttr)
-KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::BlockSizeAttr)
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators) KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::Attr)
+#include "kova/Dialect/Tosa/TosaEnums.def"
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::TargetEnvAttr)
 
 #endif // KOVA_DIALECT_TOSA_TOSAATTRIBUTES_H
