@@ -79,7 +79,8 @@ public:
 private:
   /// Every operand in order, then every result in order.
   ruda::LogicalResult populateProfileInfo(kova::ValueRange operands, kova::ValueRange results);
-  /// The rule of one operation class (defined for the classes that have one).
+  /// The rule of one operation class: the positions its row of the
+  /// operation table names (for the classes whose row names positions).
   template <typename T>
   ruda::LogicalResult populateProfileInfo(T op);
   template <typename T>
@@ -87,10 +88,10 @@ private:
   template <typename T>
   ruda::LogicalResult populateProfileInfoDataLayout(T op);
 
-  /// The first `numOperands` operands, the accumulator type, then result 0;
-  /// fails without collecting anything when a position or the type is missing.
-  ruda::LogicalResult populateWithAccumulator(kova::Operation *op, unsigned numOperands,
-                                              kova::Type accType);
+  /// The positions that the row of T names, in order; fails without
+  /// collecting anything when a named operand, result or type is missing.
+  template <typename T>
+  ruda::LogicalResult populateNamedPositions(T op);
 
   void addValue(kova::Value value);
   void addType(kova::Type type);

@@ -14,10 +14,9 @@
 #include "kova/IR/TypeUtilities.h"
 #include "ruda/Casting.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 using namespace kova;
 using namespace kova::tosa;
@@ -30,21 +29,6 @@ using ruda::success;
 //===----------------------------------------------------------------------===//
 // Collection
 //===----------------------------------------------------------------------===//
-
-namespace {
-
-template <typename... Ops>
-bool isOneOf(TypeID id) {
-  return ((id == TypeID::get<Ops>()) || ...);
-}
-
-/// Whether `op` has operands 0 to numOperands-1 and results 0 to
-/// numResults-1; a rule reads no position that this does not vouch for.
-bool hasPositions(Operation *op, unsigned numOperands, unsigned numResults) {
-  return op->getNumOperands() >= numOperands && op->getNumResults() >= numResults;
-}
-
-} // namespace
 
 ProfileInfoDepot::ProfileInfoDepot(Operation *op) {
   if (failed(populatationDispatch(op))) {
@@ -67,45 +51,70 @@ LogicalResult ProfileInfoDepot::populateProfileInfo(ValueRange operands, ValueRa
   return success();
 }
 
-LogicalResult ProfileInfoDepot::populateWithAccumulator(Operation *op, unsigned numOperands,
-                                                        Type accType) {
-  if (!hasPositions(op, numOperands, 1) || !accType)
-    return failure();
-  for (unsigned i = 0; i < numOperands; ++i)
-    addValue(op->getOperand(i));
-  addType(accType);
-  addValue(op->getResult(0));
-  return success();
+template <typename T>
+LogicalResult ProfileInfoDepot::populateNamedPositions(T op) {
+  constexpr const OpSchema &schema = T::getSchema();
+  Operation *operation = op.getOperation();
+  // One position; false when it is missing. Expanded per position, so that
+  // each reads its group with the row's layout known.
+  auto collect = [&]<size_t I>() -> bool {
+    constexpr CollectItem item = schema.collected[I];
+    if constexpr (item.kind == CollectItem::AttrType) {
+      // The accumulator type, or a variable's declared type, as it is.
+      auto attr = ruda::cast_if_present<TypeAttr>(tosa::detail::getInherentAttrOfKind(
+          operation, schema.attrs[item.index].name, AttrKind::Type));
+      if (!attr || !attr.getValue())
+        return false;
+      addType(attr.getValue());
+    } else {
+      constexpr bool isOperand =
+          item.kind == CollectItem::Operand || item.kind == CollectItem::Operands;
+      constexpr bool firstOnly =
+          item.kind == CollectItem::Operand || item.kind == CollectItem::Result;
+      auto [first, length] = tosa::detail::groupRangeOf<schema, isOperand>(
+          item.index, isOperand ? operation->getNumOperands() : operation->getNumResults());
+      if constexpr (firstOnly) {
+        if (length == 0)
+          return false;
+        length = 1;
+      }
+      for (unsigned i = first; i < first + length; ++i) {
+        if constexpr (isOperand)
+          addValue(operation->getOperand(i));
+        else
+          addValue(operation->getResult(i));
+      }
+    }
+    return true;
+  };
+  size_t start = typeInfos.size();
+  bool collected = [&]<size_t... I>(std::index_sequence<I...>) {
+    return (collect.template operator()<I>() && ...);
+  }(std::make_index_sequence<schema.collected.size()>{});
+  if (collected)
+    return success();
+  typeInfos.truncate(start);
+  return failure();
 }
 
-// Convolutions: input, weight, bias, input and weight zero points, the
-// accumulator, the output.
+// The classes whose row names their positions.
+template <typename T>
+LogicalResult ProfileInfoDepot::populateProfileInfo(T op) {
+  return populateNamedPositions(op);
+}
+
+// Convolutions, as their rows name: input, weight, bias, input and weight
+// zero points, the accumulator, the output.
 template <typename T>
 LogicalResult ProfileInfoDepot::populateProfileInfoConv(T op) {
-  return populateWithAccumulator(op.getOperation(), 5, op.getAccType());
+  return populateNamedPositions(op);
 }
 
-// Data layout: the input and the output; shape operands are not collected.
+// Data layout, as their rows name: the input and the output; shape operands
+// are not collected.
 template <typename T>
 LogicalResult ProfileInfoDepot::populateProfileInfoDataLayout(T op) {
-  Operation *operation = op.getOperation();
-  if (!hasPositions(operation, 1, 1))
-    return failure();
-  addValue(operation->getOperand(0));
-  addValue(operation->getResult(0));
-  return success();
-}
-
-// The pools with zero points and an accumulator: input, input and output
-// zero points, accumulator, output.
-template <>
-LogicalResult ProfileInfoDepot::populateProfileInfo(AvgPool2dOp op) {
-  return populateWithAccumulator(op.getOperation(), 3, op.getAccType());
-}
-
-template <>
-LogicalResult ProfileInfoDepot::populateProfileInfo(AvgPool2dAdaptiveOp op) {
-  return populateWithAccumulator(op.getOperation(), 3, op.getAccType());
+  return populateNamedPositions(op);
 }
 
 template <>
@@ -124,39 +133,6 @@ template <>
 LogicalResult ProfileInfoDepot::populateProfileInfo(TransposeConv2DOp op) {
   return populateProfileInfoConv(op);
 }
-
-// The classes whose rule is a list of operand positions, then result 0 when
-// `withResult`.
-#define KOVA_FIXED_RULE(Class, withResult, ...)                                                    \
-  template <>                                                                                      \
-  LogicalResult ProfileInfoDepot::populateProfileInfo(Class op) {                                 \
-    static constexpr unsigned positions[] = {__VA_ARGS__};                                         \
-    Operation *operation = op.getOperation();                                                      \
-    if (!hasPositions(operation, *std::max_element(std::begin(positions), std::end(positions)) + 1, \
-                      withResult ? 1 : 0))                                                         \
-      return failure();                                                                            \
-    for (unsigned position : positions)                                                            \
-      addValue(operation->getOperand(position));                                                   \
-    if (withResult)                                                                                \
-      addValue(operation->getResult(0));                                                           \
-    return success();                                                                              \
-  }
-
-KOVA_FIXED_RULE(Conv2DBlockScaledOp, true, 0, 1, 2, 3, 4)
-KOVA_FIXED_RULE(MatMulOp, true, 0, 1, 2, 3)
-KOVA_FIXED_RULE(MulOp, true, 0, 1)
-KOVA_FIXED_RULE(SelectOp, true, 1, 2)
-KOVA_FIXED_RULE(PadOp, true, 0, 2)
-KOVA_FIXED_RULE(RescaleOp, true, 0, 3, 4)
-KOVA_FIXED_RULE(GatherOp, true, 0, 1)
-KOVA_FIXED_RULE(RowGatherOp, true, 0, 1)
-KOVA_FIXED_RULE(ScatterOp, true, 0, 1, 2)
-KOVA_FIXED_RULE(ResizeOp, true, 0)
-KOVA_FIXED_RULE(MaxPool2dAdaptiveOp, true, 0)
-KOVA_FIXED_RULE(VariableWriteOp, false, 0)
-KOVA_FIXED_RULE(DimOp, false, 0)
-#undef KOVA_FIXED_RULE
-
 template <>
 LogicalResult ProfileInfoDepot::populateProfileInfo(ReshapeOp op) {
   return populateProfileInfoDataLayout(op);
@@ -174,103 +150,25 @@ LogicalResult ProfileInfoDepot::populateProfileInfo(TransposeOp op) {
   return populateProfileInfoDataLayout(op);
 }
 
-// The first input, whatever the number of inputs, and the output.
-template <>
-LogicalResult ProfileInfoDepot::populateProfileInfo(ConcatOp op) {
-  Operation *operation = op.getOperation();
-  auto [first, length] = op.getODSOperandIndexAndLength(0);
-  if (length == 0 || !hasPositions(operation, 0, 1))
-    return failure();
-  addValue(operation->getOperand(first));
-  addValue(operation->getResult(0));
-  return success();
-}
-
-// The values (with their block scales when present), the indices, the row
-// count, then every output.
-template <>
-LogicalResult ProfileInfoDepot::populateProfileInfo(RowGatherBlockScaledOp op) {
-  Operation *operation = op.getOperation();
-  auto [valuesStart, numValues] = op.getODSOperandIndexAndLength(0);
-  auto [indicesStart, numIndices] = op.getODSOperandIndexAndLength(1);
-  auto [rowCountStart, numRowCounts] = op.getODSOperandIndexAndLength(2);
-  auto [outputsStart, numOutputs] = op.getODSResultIndexAndLength(0);
-  if (numIndices == 0 || numRowCounts == 0)
-    return failure();
-  for (unsigned i = 0; i < numValues; ++i)
-    addValue(operation->getOperand(valuesStart + i));
-  addValue(operation->getOperand(indicesStart));
-  addValue(operation->getOperand(rowCountStart));
-  for (unsigned i = 0; i < numOutputs; ++i)
-    addValue(operation->getResult(outputsStart + i));
-  return success();
-}
-
-// The declared element type, as it is.
-template <>
-LogicalResult ProfileInfoDepot::populateProfileInfo(VariableOp op) {
-  Type type = op.getType();
-  if (!type)
-    return failure();
-  addType(type);
-  return success();
-}
-
+// The rule of each class comes from its row: its named positions, every
+// operand then every result, nothing, or none (a failure).
 LogicalResult ProfileInfoDepot::populatationDispatch(Operation *op) {
   TypeID id = op->getName().getTypeID();
   if (!id)
     return failure();
-
-#define KOVA_OWN_RULE(Class)                                                                       \
-  if (id == TypeID::get<Class>())                                                                  \
-    return populateProfileInfo(ruda::cast<Class>(op));
-  KOVA_OWN_RULE(AvgPool2dOp)
-  KOVA_OWN_RULE(AvgPool2dAdaptiveOp)
-  KOVA_OWN_RULE(Conv2DOp)
-  KOVA_OWN_RULE(Conv3DOp)
-  KOVA_OWN_RULE(DepthwiseConv2DOp)
-  KOVA_OWN_RULE(TransposeConv2DOp)
-  KOVA_OWN_RULE(Conv2DBlockScaledOp)
-  KOVA_OWN_RULE(MatMulOp)
-  KOVA_OWN_RULE(MulOp)
-  KOVA_OWN_RULE(SelectOp)
-  KOVA_OWN_RULE(PadOp)
-  KOVA_OWN_RULE(RescaleOp)
-  KOVA_OWN_RULE(GatherOp)
-  KOVA_OWN_RULE(RowGatherOp)
-  KOVA_OWN_RULE(ScatterOp)
-  KOVA_OWN_RULE(ConcatOp)
-  KOVA_OWN_RULE(RowGatherBlockScaledOp)
-  KOVA_OWN_RULE(ReshapeOp)
-  KOVA_OWN_RULE(SliceOp)
-  KOVA_OWN_RULE(TileOp)
-  KOVA_OWN_RULE(TransposeOp)
-  KOVA_OWN_RULE(ResizeOp)
-  KOVA_OWN_RULE(MaxPool2dAdaptiveOp)
-  KOVA_OWN_RULE(VariableOp)
-  KOVA_OWN_RULE(VariableWriteOp)
-  KOVA_OWN_RULE(DimOp)
-#undef KOVA_OWN_RULE
-
-  // Every operand, then every result.
-  if (isOneOf<ConstOp, VariableReadOp, CastOp, ArgMaxOp, MaxPool2dOp, ClampOp, ErfOp, SigmoidOp,
-              TanhOp, BitwiseNotOp, LogicalNotOp, AbsOp, CeilOp, ClzOp, SinOp, CosOp, ExpOp,
-              FloorOp, LogOp, ReciprocalOp, RsqrtOp, ReduceAllOp, ReduceAnyOp, ReduceMaxOp,
-              ReduceMinOp, ReduceProductOp, ReduceSumOp, ReverseOp, IdentityOp, RFFT2dOp,
-              CastFromBlockScaledOp, CastToBlockScaledOp, SubOp, MaximumOp, MinimumOp, AddOp,
-              ArithmeticRightShiftOp, BitwiseAndOp, BitwiseOrOp, BitwiseXorOp, LogicalLeftShiftOp,
-              LogicalRightShiftOp, LogicalAndOp, LogicalOrOp, LogicalXorOp, IntDivOp, PowOp,
-              TableOp, EqualOp, GreaterEqualOp, GreaterOp, FFT2dOp, NegateOp,
-              MatmulTBlockScaledOp>(id))
-    return populateProfileInfo(op->getOperands(), op->getResults());
-
-  // Shape and control-flow operations: nothing to collect.
-  if (isOneOf<AddShapeOp, AssertEqualShapeOp, ConstShapeOp, ConcatShapeOp, DivFloorShapeOp,
-              DivCeilShapeOp, Log2CeilShapeOp, Exp2ShapeOp, MaxShapeOp, Log2FloorShapeOp,
-              ModShapeOp, MinShapeOp, SliceShapeOp, MulShapeOp, SubShapeOp, YieldOp, IfOp,
-              WhileOp>(id))
-    return success();
-
+#define TOSA_OP(Class, ...)                                                                        \
+  if (id == TypeID::get<Class>()) {                                                                \
+    constexpr CollectRule rule = Class::getSchema().collectRule;                                   \
+    if constexpr (rule == CollectRule::Positions)                                                  \
+      return populateProfileInfo(ruda::cast<Class>(op));                                           \
+    else if constexpr (rule == CollectRule::AllValues)                                             \
+      return populateProfileInfo(op->getOperands(), op->getResults());                             \
+    else if constexpr (rule == CollectRule::Nothing)                                               \
+      return success();                                                                            \
+    else                                                                                           \
+      return failure();                                                                            \
+  }
+#include "kova/Dialect/Tosa/TosaOps.def"
   return failure();
 }
 

@@ -1,8 +1,9 @@
 // The compile-time-constant operands of the validation pass: shifts,
 // multipliers, zero points, lookup tables, pad constants and a few other
 // operands must be constants unless the target enables extension 11
-// (dynamic). One checker per operation class names its positions; a checker
-// succeeds at once for an operation of any other class.
+// (dynamic). One checker per operation class tests the operands that the
+// class's row of TosaOps.def lists as constants; a checker succeeds at once
+// for an operation of any other class.
 #include "TosaValidation.h"
 
 #include "kova/IR/Matchers.h"
@@ -36,6 +37,22 @@ LogicalResult checkConstantOperands(Operation *op, ArrayRef<unsigned> positions)
   return success();
 }
 
+/// Tests the operands that the row of OpT lists as constants, in row
+/// order. The position of a group comes from the operation's operand count,
+/// so it follows a variadic group before it; a group the operation lacks
+/// has no position to test.
+template <typename OpT>
+LogicalResult checkRowConstantOperands(Operation *op) {
+  constexpr const OpSchema &schema = OpT::getSchema();
+  ruda::SmallVector<unsigned, 4> positions;
+  for (unsigned group : schema.constantOperands) {
+    auto [start, length] = tosa::detail::groupRangeOf<schema, true>(group, op->getNumOperands());
+    if (length != 0)
+      positions.push_back(start);
+  }
+  return checkConstantOperands(op, positions);
+}
+
 bool allowsDynamicOperands(const TargetEnv &env) {
   return env.allows(Extension::dynamic);
 }
@@ -43,81 +60,87 @@ bool allowsDynamicOperands(const TargetEnv &env) {
 LogicalResult checkConstantOperandMul(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<MulOp>(op))
     return success();
-  return checkConstantOperands(op, {2});
+  return checkRowConstantOperands<MulOp>(op);
 }
 
 LogicalResult checkConstantOperandTable(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<TableOp>(op))
     return success();
-  return checkConstantOperands(op, {1});
+  return checkRowConstantOperands<TableOp>(op);
 }
 
 LogicalResult checkConstantOperandPad(Operation *op, const TargetEnv &env) {
   if (!ruda::isa<PadOp>(op) || allowsDynamicOperands(env))
     return success();
   // Without a pad constant the padding value is zero, known at compile time.
-  if (op->getNumOperands() <= 2 || !op->getOperand(2))
+  if (!ruda::cast<PadOp>(op).getPadConst())
     return success();
-  return checkConstantOperands(op, {2});
+  return checkRowConstantOperands<PadOp>(op);
 }
 
 LogicalResult checkConstantOperandRescale(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<RescaleOp>(op))
     return success();
-  return checkConstantOperands(op, {1, 2, 3, 4});
+  return checkRowConstantOperands<RescaleOp>(op);
 }
 
 template <typename ConvOp>
 LogicalResult checkConstantOperandConvOps(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<ConvOp>(op))
     return success();
-  return checkConstantOperands(op, {3, 4});
+  return checkRowConstantOperands<ConvOp>(op);
 }
 
 LogicalResult checkConstantOperandMatMul(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<MatMulOp>(op))
     return success();
-  return checkConstantOperands(op, {2, 3});
+  return checkRowConstantOperands<MatMulOp>(op);
 }
 
 LogicalResult checkConstantOperandRowGather(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<RowGatherOp>(op))
     return success();
-  return checkConstantOperands(op, {2});
+  return checkRowConstantOperands<RowGatherOp>(op);
 }
 
 LogicalResult checkConstantOperandRowGatherBlockScaled(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<RowGatherBlockScaledOp>(op))
     return success();
-  // The operand after the indices, which follow the values and their scales.
-  unsigned valuesLength =
-      ruda::cast<RowGatherBlockScaledOp>(op).getODSOperandIndexAndLength(0).second;
-  return checkConstantOperands(op, {valuesLength + 1});
+  // The row count follows the values (with their scales) and the indices.
+  return checkRowConstantOperands<RowGatherBlockScaledOp>(op);
 }
 
 LogicalResult checkConstantOperandAvgPool2d(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<AvgPool2dOp>(op))
     return success();
-  return checkConstantOperands(op, {1, 2});
+  return checkRowConstantOperands<AvgPool2dOp>(op);
 }
 
 LogicalResult checkConstantOperandAvgPool2dAdaptive(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<AvgPool2dAdaptiveOp>(op))
     return success();
-  return checkConstantOperands(op, {1, 2});
+  return checkRowConstantOperands<AvgPool2dAdaptiveOp>(op);
 }
 
 LogicalResult checkConstantOperandNegate(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<NegateOp>(op))
     return success();
-  return checkConstantOperands(op, {1, 2});
+  return checkRowConstantOperands<NegateOp>(op);
 }
 
 LogicalResult checkConstantOperandSilceShape(Operation *op, const TargetEnv &env) {
   if (allowsDynamicOperands(env) || !ruda::isa<SliceShapeOp>(op))
     return success();
-  return checkConstantOperands(op, {1, 2});
+  return checkRowConstantOperands<SliceShapeOp>(op);
 }
+
+/// The rows that list constant operands; each has its checker below.
+constexpr unsigned numRowsWithConstantOperands = 0
+#define TOSA_OP(Class, ...) +(Class::getSchema().constantOperands.empty() ? 0u : 1u)
+#include "kova/Dialect/Tosa/TosaOps.def"
+    ;
+static_assert(numRowsWithConstantOperands == 15,
+              "a row that lists constant operands needs its checker in the list below");
 
 }  // namespace
 

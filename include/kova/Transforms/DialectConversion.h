@@ -413,34 +413,6 @@ private:
 // Conversion patterns
 //===----------------------------------------------------------------------===//
 
-/// An adaptor over remapped operands: the operands as the conversion gives
-/// them, with the original operation's attributes. Operation classes may
-/// define `template <typename RangeT> class GenericAdaptor` (constructible
-/// from `(RangeT, OpClass)`, typically deriving from this class) to add
-/// named operand accessors; OpConversionPattern uses it when present.
-template <typename RangeT>
-class GenericOpAdaptor {
-public:
-  GenericOpAdaptor(RangeT operands, Operation *op) : operands(operands), op(op) {}
-  template <typename OpT>
-  requires std::is_base_of_v<OpState, OpT> GenericOpAdaptor(RangeT operands, OpT op)
-      : operands(operands), op(op.getOperation()) {}
-
-  RangeT getOperands() const { return operands; }
-  size_t getNumOperands() const { return operands.size(); }
-  auto getOperand(unsigned index) const {
-    using ElementT = std::remove_cvref_t<decltype(operands[0])>;
-    return index < operands.size() ? operands[index] : ElementT();
-  }
-  DictionaryAttr getAttributes() const { return op->getAttrDictionary(); }
-  Attribute getAttr(StringRef name) const { return op->getAttr(name); }
-  Location getLoc() const { return op->getLoc(); }
-
-protected:
-  RangeT operands;
-  Operation *op;
-};
-
 namespace detail {
 template <typename OpT, typename RangeT>
 struct OpAdaptorSelector {

@@ -250,6 +250,42 @@ Attribute makeAttr(OpBuilder &builder, A &&arg) {
     return AttrT::get(builder.getContext(), arg);
 }
 
+//===----------------------------------------------------------------------===//
+// Adaptors
+//===----------------------------------------------------------------------===//
+
+/// The base of the operation classes' GenericAdaptor<RangeT>: operands given
+/// apart from the operation (a ValueRange, the converted values of a dialect
+/// conversion as an ArrayRef<ValueRange>, ...) split into the groups of the
+/// operation's row by their count, as the operation's own are.
+template <typename RangeT, typename ConcreteOp>
+class TosaAdaptorBase : public GenericOpAdaptor<RangeT> {
+public:
+  TosaAdaptorBase(RangeT operands, ConcreteOp op)
+      : GenericOpAdaptor<RangeT>(operands, op.getOperation()) {}
+  TosaAdaptorBase(RangeT operands, Operation *op) : GenericOpAdaptor<RangeT>(operands, op) {}
+
+  /// The first position and the length of operand group `index`; never
+  /// beyond the given operands.
+  std::pair<unsigned, unsigned> getODSOperandIndexAndLength(unsigned index) const {
+    return groupRange(ConcreteOp::getSchema().operands, index, unsigned(this->operands.size()));
+  }
+  RangeT getODSOperands(unsigned index) const {
+    auto [start, length] = getODSOperandIndexAndLength(index);
+    return this->operands.slice(start, length);
+  }
+
+protected:
+  using ValueT = std::remove_cvref_t<decltype(std::declval<RangeT>()[0])>;
+  /// The one operand of group `index`; null when the group is not one
+  /// operand here.
+  ValueT getSingleOperand(unsigned index) const {
+    auto [start, length] = getODSOperandIndexAndLength(index);
+    return length == 1 ? ValueT(this->operands[start]) : ValueT();
+  }
+  ConcreteOp getOp() const { return ConcreteOp(this->op); }
+};
+
 /// Hooks families derive from this; it gives the `build` name that the
 /// operation class imports from its hooks an overload nobody can call.
 template <typename ConcreteOp, template <typename> class Family>

@@ -10,6 +10,13 @@
 //   Region *getName()         a region (null when the operation lacks it)
 // with names in CamelCase from the reference's argument names (input_zp ->
 // getInputZp()), and the members of its family's hooks (TosaOpHooks.h).
+//
+// XOp::GenericAdaptor<RangeT> (XOp::Adaptor for a ValueRange) holds operands
+// given apart from the operation, as the patterns of a dialect conversion
+// get them, and has the same operand and attribute accessors: an operand
+// group reads as an element of RangeT (a Value of a ValueRange, a ValueRange
+// of an ArrayRef<ValueRange>; null when the group is not one operand), a
+// variadic group as a RangeT; attributes are the operation's.
 #ifndef KOVA_DIALECT_TOSA_TOSAOPS_H
 #define KOVA_DIALECT_TOSA_TOSAOPS_H
 
@@ -72,7 +79,7 @@ KOVA_EXPORT void registerTosaDialect(DialectRegistry &registry);
 #define TOSA_OPS_UNPAREN(...) __VA_ARGS__
 
 #define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,  \
-                Extensions)                                                                   \
+                Extensions, Constants, Collected)                                             \
   class KOVA_EXPORT Class                                                                     \
       : public TosaOpBase<Class, detail::Hooks, TOSA_OPS_UNPAREN Traits> {                    \
   public:                                                                                     \
@@ -88,6 +95,9 @@ KOVA_EXPORT void registerTosaDialect(DialectRegistry &registry);
         DictionaryAttr attributes, DictionaryAttr properties,                                 \
         ruda::MutableArrayRef<Region> regions,                                                \
         ruda::SmallVectorImpl<ShapedTypeComponents> &inferredReturnShapes);                   \
+    template <typename RangeT>                                                                \
+    class GenericAdaptor;                                                                     \
+    using Adaptor = GenericAdaptor<ValueRange>;                                               \
     TOSA_OPS_UNPAREN Operands TOSA_OPS_UNPAREN Results TOSA_OPS_UNPAREN Attrs                  \
         TOSA_OPS_UNPAREN Regions                                                              \
   };
@@ -139,6 +149,31 @@ KOVA_EXPORT void registerTosaDialect(DialectRegistry &registry);
     return index < getOperation()->getNumRegions() ? &getOperation()->getRegion(index)        \
                                                    : nullptr;                                 \
   }
+#include "kova/Dialect/Tosa/TosaOps.def"
+
+#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, ...)                        \
+  template <typename RangeT>                                                                  \
+  class Class::GenericAdaptor : public detail::TosaAdaptorBase<RangeT, Class> {               \
+    using Base = detail::TosaAdaptorBase<RangeT, Class>;                                      \
+    using OpClass = Class;                                                                    \
+                                                                                              \
+  public:                                                                                     \
+    using Base::Base;                                                                         \
+    TOSA_OPS_UNPAREN Operands TOSA_OPS_UNPAREN Attrs                                           \
+  };
+#define OPD(Name, name)                                                                       \
+  typename Base::ValueT get##Name() const {                                                   \
+    return this->getSingleOperand(detail::findGroup(OpClass::getSchema().operands, #name));   \
+  }
+#define OPDS(Name, name, min)                                                                 \
+  RangeT get##Name() const {                                                                  \
+    return this->getODSOperands(detail::findGroup(OpClass::getSchema().operands, #name));     \
+  }
+#define ATTR(Name, name, Kind)                                                                \
+  auto get##Name##Attr() const { return this->getOp().get##Name##Attr(); }                    \
+  auto get##Name() const { return this->getOp().get##Name(); }
+#define OPT_ATTR(Name, name, Kind) ATTR(Name, name, Kind)
+#define DEF_ATTR(Name, name, Kind, value) ATTR(Name, name, Kind)
 #include "kova/Dialect/Tosa/TosaOps.def"
 #undef TOSA_OPS_UNPAREN
 

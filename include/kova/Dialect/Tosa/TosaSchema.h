@@ -1,8 +1,10 @@
 // The constant description of each TOSA operation (its schema), expanded
 // from TosaOps.def: operand and result groups, attributes with their kinds,
-// regions, and the declared profile and extension groups. The operation
-// classes, the structural verifier, the builders and the profile/extension
-// interfaces all read this one description.
+// regions, the declared profile and extension groups, the compile-time
+// constant operands and the compliance types, and the names of the groups
+// and attributes as numbers. The operation classes, the structural verifier,
+// the builders, the profile/extension interfaces and the validation checks
+// all read this one description.
 #ifndef KOVA_DIALECT_TOSA_TOSASCHEMA_H
 #define KOVA_DIALECT_TOSA_TOSASCHEMA_H
 
@@ -72,6 +74,30 @@ struct RegionDesc {
   const char *name;
 };
 
+/// One position of what the compliance checker collects for an operation
+/// (the row's compliance types).
+struct CollectItem {
+  enum Kind : uint8_t {
+    Operand,   ///< the first operand of operand group `index`
+    Operands,  ///< every operand of operand group `index`
+    AttrType,  ///< the type that Type attribute `index` holds
+    Result,    ///< the first result of result group `index`
+    Results,   ///< every result of result group `index`
+    AllValues, ///< alone: every operand, then every result
+    NoValues,  ///< alone: nothing
+  };
+  Kind kind;
+  uint8_t index;
+};
+
+/// How the compliance checker collects the types of an operation.
+enum class CollectRule : uint8_t {
+  Unsupported, ///< no rule: collection fails
+  Nothing,     ///< nothing to collect
+  AllValues,   ///< every operand, then every result
+  Positions,   ///< the positions of OpSchema::collected, in order
+};
+
 struct OpSchema {
   /// The position of the operation's row in TosaOps.def.
   unsigned index;
@@ -89,6 +115,13 @@ struct OpSchema {
   /// The positions of `attrs` in the order of their names, as an operation
   /// keeps its attributes, so one pass over both finds every attribute.
   std::array<uint8_t, maxAttrs> attrsByName;
+  /// The operand groups (each a single operand) that must be compile-time
+  /// constants, in the order they are checked.
+  std::span<const unsigned> constantOperands;
+  CollectRule collectRule;
+  /// The collected positions, in order; empty unless collectRule is
+  /// Positions.
+  std::span<const CollectItem> collected;
 };
 
 namespace detail {
@@ -153,6 +186,17 @@ constexpr std::pair<unsigned, unsigned> groupRange(std::span<const GroupDesc> gr
   return {start, length};
 }
 
+/// groupRange over the operands (or the results) of `schema`, a row known at
+/// compile time: without a variadic group, group i is value i.
+template <const OpSchema &schema, bool ofOperands>
+constexpr std::pair<unsigned, unsigned> groupRangeOf(unsigned index, unsigned count) {
+  constexpr const GroupCounts &counts = ofOperands ? schema.operandCounts : schema.resultCounts;
+  if constexpr (counts.variadic < 0)
+    return {index < count ? index : count, index < count ? 1u : 0u};
+  else
+    return groupRange(ofOperands ? schema.operands : schema.results, index, count);
+}
+
 /// The smallest value count the groups accept, and whether more are allowed.
 constexpr unsigned minimumCount(std::span<const GroupDesc> groups) {
   unsigned n = 0;
@@ -176,6 +220,41 @@ constexpr GroupCounts countGroups(std::span<const GroupDesc> groups) {
       ++counts.fixed;
   }
   return counts;
+}
+
+/// The rule that a row's compliance types give.
+constexpr CollectRule collectRuleOf(std::span<const CollectItem> items) {
+  if (items.empty())
+    return CollectRule::Unsupported;
+  if (items[0].kind == CollectItem::AllValues)
+    return CollectRule::AllValues;
+  if (items[0].kind == CollectItem::NoValues)
+    return CollectRule::Nothing;
+  return CollectRule::Positions;
+}
+
+/// Whether a row's compliance types are either one marker alone or
+/// positions only, and name only Type attributes.
+constexpr bool isWellFormedCollection(std::span<const CollectItem> items,
+                                      std::span<const AttrDesc> attrs) {
+  for (const CollectItem &item : items) {
+    if (item.kind == CollectItem::AllValues || item.kind == CollectItem::NoValues) {
+      if (items.size() != 1)
+        return false;
+    } else if (item.kind == CollectItem::AttrType && attrs[item.index].kind != AttrKind::Type) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Whether every constant operand group is a single operand.
+constexpr bool areSingleGroups(std::span<const unsigned> indices,
+                               std::span<const GroupDesc> groups) {
+  for (unsigned index : indices)
+    if (groups[index].variadic)
+      return false;
+  return true;
 }
 
 constexpr std::array<uint8_t, maxAttrs> sortAttrsByName(std::span<const AttrDesc> attrs) {
@@ -203,8 +282,25 @@ enum OpIndex : unsigned {
   numOps
 };
 
+/// The names of each row's groups and attributes, numbered in row order:
+/// schema_<Class>::OperandGroup::Name, ResultGroup::Name, AttrIndex::Name.
+#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, ...)                        \
+  namespace schema_##Class {                                                                  \
+  enum class OperandGroup : unsigned { TOSA_SCHEMA_UNPAREN Operands };                        \
+  enum class ResultGroup : unsigned { TOSA_SCHEMA_UNPAREN Results };                          \
+  enum class AttrIndex : unsigned { TOSA_SCHEMA_UNPAREN Attrs };                              \
+  }
+#define OPD(Name, name) Name,
+#define OPDS(Name, name, min) Name,
+#define RES(Name, name) Name,
+#define RESS(Name, name, min) Name,
+#define ATTR(Name, name, Kind) Name,
+#define OPT_ATTR(Name, name, Kind) Name,
+#define DEF_ATTR(Name, name, Kind, value) Name,
+#include "kova/Dialect/Tosa/TosaOps.def"
+
 #define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,  \
-                Extensions)                                                                   \
+                Extensions, Constants, Collected)                                             \
   namespace schema_##Class {                                                                  \
   inline constexpr GroupDesc operands[] = {                                                   \
       TOSA_SCHEMA_UNPAREN Operands GroupDesc{nullptr, false, 0}};                             \
@@ -221,6 +317,11 @@ enum OpIndex : unsigned {
   using enum Extension;                                                                       \
   inline constexpr Extension values[] = {Extension{}, TOSA_SCHEMA_UNPAREN Extensions};        \
   }                                                                                           \
+  inline constexpr unsigned constantOperands[] = {TOSA_SCHEMA_UNPAREN Constants ~0u};          \
+  inline constexpr CollectItem collectedItems[] = {                                           \
+      TOSA_SCHEMA_UNPAREN Collected CollectItem{CollectItem::NoValues, 0}};                   \
+  inline constexpr std::span<const CollectItem> collectedSpan(collectedItems,                 \
+                                                              std::size(collectedItems) - 1); \
   inline constexpr size_t numProfiles = std::size(profile_values::values) - 1;                \
   inline constexpr size_t numExtensions = std::size(extension_values::values) - 1;            \
   inline constexpr OpSchema schema = {                                                        \
@@ -236,8 +337,16 @@ enum OpIndex : unsigned {
       countGroups(std::span<const GroupDesc>(operands, std::size(operands) - 1)),             \
       countGroups(std::span<const GroupDesc>(results, std::size(results) - 1)),               \
       sortAttrsByName(std::span<const AttrDesc>(attrs, std::size(attrs) - 1)),                \
+      std::span<const unsigned>(constantOperands, std::size(constantOperands) - 1),           \
+      collectRuleOf(collectedSpan),                                                           \
+      collectRuleOf(collectedSpan) == CollectRule::Positions ? collectedSpan                  \
+                                                             : collectedSpan.first(0),        \
   };                                                                                          \
   static_assert(std::size(attrs) - 1 <= maxAttrs);                                            \
+  static_assert(areSingleGroups(schema.constantOperands, schema.operands),                    \
+                "a constant operand is a single operand");                                    \
+  static_assert(isWellFormedCollection(collectedSpan, schema.attrs),                          \
+                "COLLECT_ALL and COLLECT_NONE stand alone; COLLECT_ATTR names a Type attribute"); \
   }
 #define OPD(Name, name) GroupDesc{#name, false, 1},
 #define OPDS(Name, name, min) GroupDesc{#name, true, min},
@@ -247,6 +356,14 @@ enum OpIndex : unsigned {
 #define OPT_ATTR(Name, name, Kind) AttrDesc{#name, AttrKind::Kind, AttrPresence::Optional},
 #define DEF_ATTR(Name, name, Kind, value) AttrDesc{#name, AttrKind::Kind, AttrPresence::Defaulted},
 #define REGION(Name, name) RegionDesc{#name},
+#define CONST_OPD(Name) unsigned(OperandGroup::Name),
+#define COLLECT_OPD(Name) CollectItem{CollectItem::Operand, uint8_t(OperandGroup::Name)},
+#define COLLECT_OPDS(Name) CollectItem{CollectItem::Operands, uint8_t(OperandGroup::Name)},
+#define COLLECT_ATTR(Name) CollectItem{CollectItem::AttrType, uint8_t(AttrIndex::Name)},
+#define COLLECT_RES(Name) CollectItem{CollectItem::Result, uint8_t(ResultGroup::Name)},
+#define COLLECT_RESS(Name) CollectItem{CollectItem::Results, uint8_t(ResultGroup::Name)},
+#define COLLECT_ALL CollectItem{CollectItem::AllValues, 0},
+#define COLLECT_NONE CollectItem{CollectItem::NoValues, 0},
 #include "kova/Dialect/Tosa/TosaOps.def"
 #undef TOSA_SCHEMA_UNPAREN
 
