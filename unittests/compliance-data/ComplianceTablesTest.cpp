@@ -214,7 +214,8 @@ TEST_F(ComplianceTablesTest, ElementTypeTable) {
     unsigned width;
   };
   const TableRow table[] = {
-#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width) {spelling, TypeID::get<TypeClass>(), width},
+#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width)                                        \
+  {spelling, TypeID::get<TypeClass>(), width},
 #include "kova/Dialect/Tosa/TosaElementTypes.def"
   };
   const std::vector<ElementTypeRow> &rows = elementTypes();

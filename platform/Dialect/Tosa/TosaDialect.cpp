@@ -15,7 +15,8 @@ KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::TosaDialect)
 
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::shapeType)
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::mxint8Type)
-#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators) KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::Attr)
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
+  KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::Attr)
 #include "kova/Dialect/Tosa/TosaEnums.def"
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::TargetEnvAttr)
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::TosaOp)

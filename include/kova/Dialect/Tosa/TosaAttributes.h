@@ -97,7 +97,8 @@ public:
 
 } // namespace kova::tosa
 
-#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators) KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::Attr)
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
+  KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::Attr)
 #include "kova/Dialect/Tosa/TosaEnums.def"
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::TargetEnvAttr)
 
