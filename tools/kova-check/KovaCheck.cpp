@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 namespace kova_check {
 
 namespace {
@@ -580,4 +582,15 @@ int runTool(int argc, char **argv) {
 
 } // namespace kova_check
 
-int main(int argc, char **argv) { return kova_check::runTool(argc, argv); }
+int main(int argc, char **argv) {
+  int status = kova_check::runTool(argc, argv);
+  // A run that stops before reading its input (a bad argument or directive) still reads it to
+  // the end, so the command writing into the pipe is not killed by SIGPIPE and a test under
+  // `pipefail` sees kova-check's own status. A terminal is left alone.
+  if (!isatty(STDIN_FILENO)) {
+    char buffer[4096];
+    while (std::fread(buffer, 1, sizeof(buffer), stdin) > 0) {
+    }
+  }
+  return status;
+}
