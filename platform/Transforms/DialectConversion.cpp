@@ -67,16 +67,20 @@ public:
   }
 
 private:
-  /// The target's rules for `name`, remembered for the last names asked
-  /// about (the target does not change during a conversion).
+  /// The target's rules for `name`, remembered (the target does not change
+  /// during a conversion). A name has two entries, a pair picked by its
+  /// address, so that names met together rarely take each other's place.
   const ConversionTarget::NameRules &findRules(OperationName name) {
-    auto bits = reinterpret_cast<uintptr_t>(name.getAsOpaquePointer());
-    RulesSlot &slot = recentRules[(bits >> 4 ^ bits >> 10) % recentRules.size()];
-    if (slot.name != name.getAsOpaquePointer()) {
-      slot.name = name.getAsOpaquePointer();
-      slot.rules = target.findRules(name);
-    }
-    return slot.rules;
+    const void *key = name.getAsOpaquePointer();
+    auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    RulesEntry *pair = &knownRules[size_t((bits * 0x9e3779b97f4a7c15ull) >> 61) * 2];
+    if (pair[0].name == key)
+      return pair[0].rules;
+    if (pair[1].name == key)
+      return pair[1].rules;
+    RulesEntry &entry = pair[0].name && !pair[1].name ? pair[1] : pair[0];
+    entry = {key, target.findRules(name)};
+    return entry.rules;
   }
 
   LogicalResult applyPattern(Operation *op, const RewritePattern *pattern);
@@ -90,11 +94,11 @@ private:
   /// The patterns being applied, innermost last: none is applied again to
   /// what it built.
   ruda::SmallVector<const RewritePattern *, 4> active;
-  struct RulesSlot {
+  struct RulesEntry {
     const void *name = nullptr;
     ConversionTarget::NameRules rules;
   };
-  std::array<RulesSlot, 16> recentRules;
+  std::array<RulesEntry, 16> knownRules;
 };
 
 LogicalResult OperationLegalizer::legalize(Operation *op) {

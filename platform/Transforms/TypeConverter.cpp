@@ -56,9 +56,15 @@ void TypeConverter::clearCache() {
     slot.store(nullptr, std::memory_order_relaxed);
 }
 
-std::atomic<const void *> &TypeConverter::knownLegalSlot(Type type) const {
-  auto bits = reinterpret_cast<uintptr_t>(type.getAsOpaquePointer());
-  return knownLegal[(bits >> 4 ^ bits >> 10) % numKnownLegalSlots];
+void TypeConverter::rememberLegal(Type type) const {
+  // The first free slot of the pair, else the first: a race between two
+  // threads at most loses an entry, which only costs a lookup later.
+  size_t pair = knownLegalPair(type);
+  std::atomic<const void *> &second = knownLegal[pair + 1];
+  bool firstTaken = knownLegal[pair].load(std::memory_order_relaxed) != nullptr;
+  bool secondFree = second.load(std::memory_order_relaxed) == nullptr;
+  (firstTaken && secondFree ? second : knownLegal[pair])
+      .store(type.getAsOpaquePointer(), std::memory_order_relaxed);
 }
 
 void TypeConverter::registerTypeAttributeConversionImpl(
@@ -69,12 +75,11 @@ void TypeConverter::registerTypeAttributeConversionImpl(
 Type TypeConverter::convertType(Type type) const {
   if (!type)
     return Type();
-  std::atomic<const void *> &slot = knownLegalSlot(type);
-  if (slot.load(std::memory_order_relaxed) == type.getAsOpaquePointer())
+  if (isKnownLegal(type))
     return type;
   auto remember = [&](Type converted) {
     if (converted == type)
-      slot.store(type.getAsOpaquePointer(), std::memory_order_relaxed);
+      rememberLegal(type);
     return converted;
   };
   {
@@ -125,19 +130,8 @@ bool TypeConverter::isLegal(TypeRange types) const {
 }
 
 bool TypeConverter::isLegal(Operation *op) const {
-  // Operands and results mostly share a few types; each is looked up once.
-  std::array<Type, 4> seen;
-  size_t numSeen = 0;
-  auto legal = [&](Type type) {
-    for (size_t i = 0; i != numSeen; ++i)
-      if (seen[i] == type)
-        return true;
-    if (!isLegal(type))
-      return false;
-    if (numSeen != seen.size())
-      seen[numSeen++] = type;
-    return true;
-  };
+  // Most types are known to be legal; only the others take a lookup.
+  auto legal = [&](Type type) { return isKnownLegal(type) || isLegal(type); };
   for (OpOperand &operand : op->getOpOperands())
     if (!legal(operand.get().getType()))
       return false;

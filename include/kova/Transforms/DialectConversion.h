@@ -295,12 +295,23 @@ private:
   /// threads.
   mutable ruda::DenseMap<Type, Type> cachedConversions;
   mutable std::shared_mutex cacheMutex;
-  /// Types found to convert to themselves, one per slot by address, read
-  /// without the lock: legality checks ask about the same few types over
-  /// and over.
+  /// Types found to convert to themselves, read without the lock:
+  /// legality checks ask about the same few types over and over. A type
+  /// has two slots (a pair picked by its address), so that two types often
+  /// asked about together rarely take each other's place.
   static constexpr size_t numKnownLegalSlots = 64;
   mutable std::array<std::atomic<const void *>, numKnownLegalSlots> knownLegal{};
-  std::atomic<const void *> &knownLegalSlot(Type type) const;
+  size_t knownLegalPair(Type type) const {
+    auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(type.getAsOpaquePointer()));
+    return size_t((bits * 0x9e3779b97f4a7c15ull) >> 59) * 2;
+  }
+  bool isKnownLegal(Type type) const {
+    size_t pair = knownLegalPair(type);
+    const void *key = type.getAsOpaquePointer();
+    return knownLegal[pair].load(std::memory_order_relaxed) == key ||
+           knownLegal[pair + 1].load(std::memory_order_relaxed) == key;
+  }
+  void rememberLegal(Type type) const;
   void clearCache();
   std::vector<TypeAttributeConversionCallbackFn> attributeConversions;
   std::vector<SourceMaterializationCallbackFn> sourceMaterializations;
