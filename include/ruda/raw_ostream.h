@@ -149,7 +149,10 @@ private:
 };
 
 /// Writes to a file descriptor. Failures do not stop the program: they set
-/// an error (`has_error`, `error`) and later writes are dropped.
+/// an error (`has_error`, `error`) and later writes are dropped. The owner
+/// asks after the last flush or close; an error nobody asked about (nor
+/// cleared) is reported by the destructor on standard error, which then ends
+/// the program with exit status 1 rather than lose it silently.
 class RUDA_EXPORT raw_fd_ostream : public raw_ostream {
 public:
   /// Writes to `fd`; closes it on destruction when `shouldClose`.
@@ -159,11 +162,22 @@ public:
   raw_fd_ostream(StringRef path, std::error_code &ec);
   ~raw_fd_ostream() override;
 
-  /// Flushes and closes the descriptor (when owned).
+  /// Flushes and closes the descriptor (when owned); a failing close is an
+  /// error like a failing write.
   void close();
-  bool has_error() const { return static_cast<bool>(ec); }
-  std::error_code error() const { return ec; }
-  void clear_error() { ec = std::error_code(); }
+  /// The first error of the stream; asking marks it as seen.
+  bool has_error() const {
+    errorSeen = errorSeen || ec;
+    return static_cast<bool>(ec);
+  }
+  std::error_code error() const {
+    errorSeen = errorSeen || ec;
+    return ec;
+  }
+  void clear_error() {
+    ec = std::error_code();
+    errorSeen = false;
+  }
   int get_fd() const { return fd; }
 
 private:
@@ -175,6 +189,7 @@ private:
   bool shouldClose;
   uint64_t pos = 0;
   std::error_code ec;
+  mutable bool errorSeen = false;
 };
 
 /// Discards everything.

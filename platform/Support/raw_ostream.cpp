@@ -280,12 +280,22 @@ raw_fd_ostream::raw_fd_ostream(StringRef path, std::error_code &errorOut)
       shouldClose = true;
   }
   errorOut = ec;
+  errorSeen = static_cast<bool>(ec);  // the caller has been given it
 }
 
 raw_fd_ostream::~raw_fd_ostream() {
+  bool standardError = fd == STDERR_FILENO;
   flush();
-  if (shouldClose && fd >= 0)
-    ::close(fd);
+  if (shouldClose && fd >= 0 && ::close(fd) != 0 && !ec)
+    ec = std::error_code(errno, std::generic_category());
+  // A lost write must not pass for a success. Standard error has nowhere
+  // else to report to, so its own errors are dropped.
+  if (ec && !errorSeen && !standardError) {
+    std::string message = "error: unchecked write error on an output stream: " + ec.message() + "\n";
+    ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+    (void)ignored;
+    std::_Exit(1);
+  }
 }
 
 void raw_fd_ostream::close() {

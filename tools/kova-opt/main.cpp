@@ -7,8 +7,11 @@
 //            [--allow-unregistered] [--generic] [pass flags...] [--help]
 //
 // Exit status: 0 on success; 1 when parsing, verification or a pass fails,
-// or, with --expect-diagnostics, when the diagnostics do not match the
-// expectations (then only the match counts).
+// when the output cannot be written, or, with --expect-diagnostics, when the
+// diagnostics do not match the expectations (then only the match counts).
+// With -o FILE the output goes to a temporary file beside FILE that replaces
+// FILE only when the whole run succeeded, so a failing run leaves FILE as it
+// was.
 #include "kova/Dialect/Arith/ArithOps.h"
 #include "kova/Dialect/Func/FuncOps.h"
 #include "kova/Dialect/Quant/QuantTypes.h"
@@ -28,6 +31,9 @@
 #include "tosa-transforms/Passes.h"
 #endif
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -207,6 +213,101 @@ std::vector<InputCase> splitCases(StringRef text) {
   return cases;
 }
 
+/// Where the output goes: standard output, or the file of -o. A regular
+/// file (or one that does not exist yet) is written through a temporary file
+/// in its directory, renamed over it by commit() and removed otherwise, so
+/// the file is either left as it was or replaced whole. Other files (devices,
+/// pipes) are written in place.
+class OutputFile {
+public:
+  ~OutputFile() { discard(); }
+
+  /// Failure (after printing an error) when the file cannot be created.
+  LogicalResult open(const std::string &path) {
+    if (path == "-")
+      return success();
+    this->path = path;
+    struct stat status;
+    bool exists = ::stat(path.c_str(), &status) == 0;
+    int fd;
+    if (exists && !S_ISREG(status.st_mode)) {
+      fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    } else {
+      std::string pattern = path + ".kova-opt-XXXXXX";
+      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd >= 0) {
+        temporaryPath = pattern;
+        // The replaced file keeps its permissions; a new one gets those a
+        // plain create would give it.
+        mode_t mode;
+        if (exists) {
+          mode = status.st_mode & 07777;
+        } else {
+          mode_t mask = ::umask(0);
+          ::umask(mask);
+          mode = 0666 & ~mask;
+        }
+        ::fchmod(fd, mode);
+      }
+    }
+    if (fd < 0) {
+      printError("cannot open output file '" + path + "': " + std::strerror(errno));
+      return failure();
+    }
+    file.emplace(fd, /*shouldClose=*/true);
+    return success();
+  }
+
+  raw_ostream &stream() { return file ? static_cast<raw_ostream &>(*file) : ruda::outs(); }
+
+  /// Ends the output: flushes and closes it and, when `keep`, puts it in
+  /// place; otherwise the temporary file is removed. Failure (after printing
+  /// an error) when a write, the flush or the close failed.
+  LogicalResult finish(bool keep) {
+    ruda::raw_fd_ostream &out = file ? *file : ruda::outs();
+    if (file)
+      file->close();
+    else
+      out.flush();
+    if (out.has_error()) {
+      std::string name = file ? "'" + path + "'" : "standard output";
+      printError("cannot write " + name + ": " + out.error().message());
+      out.clear_error();
+      discard();
+      return failure();
+    }
+    if (!keep) {
+      discard();
+      return success();
+    }
+    if (!temporaryPath.empty()) {
+      if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        printError("cannot write '" + path + "': " + std::strerror(errno));
+        discard();
+        return failure();
+      }
+      temporaryPath.clear();
+    }
+    return success();
+  }
+
+private:
+  /// Removes the temporary file, if any.
+  void discard() {
+    if (file) {
+      file->close();
+      file->clear_error();
+    }
+    if (!temporaryPath.empty())
+      ::unlink(temporaryPath.c_str());
+    temporaryPath.clear();
+  }
+
+  std::string path;
+  std::string temporaryPath;
+  std::optional<ruda::raw_fd_ostream> file;
+};
+
 void registerDialects(DialectRegistry &registry) {
   registry
       .insert<func::FuncDialect, arith::ArithDialect, tensor::TensorDialect, quant::QuantDialect>();
@@ -305,8 +406,7 @@ int main(int argc, char **argv) {
     return 1;
   if (options.showHelp) {
     printHelp(ruda::outs());
-    ruda::outs().flush();
-    return 0;
+    return succeeded(OutputFile().finish(true)) ? 0 : 1;
   }
 
   // The pass flags are read once before anything else, so a mistake in them
@@ -317,8 +417,7 @@ int main(int argc, char **argv) {
     return 1;
   if (pipeline.shouldListPasses()) {
     pipeline.printPassList(ruda::outs());
-    ruda::outs().flush();
-    return 0;
+    return succeeded(OutputFile().finish(true)) ? 0 : 1;
   }
 
   std::string text;
@@ -326,16 +425,10 @@ int main(int argc, char **argv) {
     return 1;
   std::string fileName = options.inputPath == "-" ? "<stdin>" : options.inputPath;
 
-  std::optional<ruda::raw_fd_ostream> outputFile;
-  if (options.outputPath != "-") {
-    std::error_code error;
-    outputFile.emplace(options.outputPath, error);
-    if (error) {
-      printError("cannot open output file '" + options.outputPath + "': " + error.message());
-      return 1;
-    }
-  }
-  raw_ostream &out = outputFile ? static_cast<raw_ostream &>(*outputFile) : ruda::outs();
+  OutputFile output;
+  if (failed(output.open(options.outputPath)))
+    return 1;
+  raw_ostream &out = output.stream();
 
   std::vector<InputCase> cases;
   if (options.splitCases)
@@ -347,6 +440,7 @@ int main(int argc, char **argv) {
   bool printedBefore = false;
   for (const InputCase &input : cases)
     allSucceeded &= processCase(options, pipeline, fileName, input, out, printedBefore);
-  out.flush();
+  if (failed(output.finish(allSucceeded)))
+    return 1;
   return allSucceeded ? 0 : 1;
 }

@@ -105,6 +105,59 @@ TEST(RawOstreamTest, FileStreamBuffersAndReportsErrors) {
   bad << "ignored";  // must not crash
 }
 
+// A full device fails the write of the final flush; the error is kept, and
+// a stream whose error was asked about is destroyed quietly.
+TEST(RawOstreamTest, FileStreamKeepsWriteAndCloseErrors) {
+  int fd = ::open("/dev/full", O_WRONLY);
+  if (fd < 0)
+    GTEST_SKIP() << "no /dev/full";
+  raw_fd_ostream os(fd, /*shouldClose=*/true);
+  os << "text";
+  EXPECT_FALSE(os.has_error());  // still buffered
+  os.close();
+  EXPECT_TRUE(os.has_error());
+  EXPECT_EQ(os.error(), std::errc::no_space_on_device);
+  os << "more";  // dropped, the first error stays
+  EXPECT_EQ(os.error(), std::errc::no_space_on_device);
+}
+
+// The destructor never drops an error nobody asked about: it names it on
+// standard error and ends the program with status 1.
+TEST(RawOstreamDeathTest, UncheckedErrorIsReported) {
+  auto writeUnchecked = [] {
+    raw_fd_ostream os(::open("/dev/full", O_WRONLY), /*shouldClose=*/true);
+    os << "lost";
+  };
+  if (::access("/dev/full", W_OK) != 0)
+    GTEST_SKIP() << "no /dev/full";
+  EXPECT_EXIT(writeUnchecked(), testing::ExitedWithCode(1),
+              "^error: unchecked write error on an output stream: No space left on device\n$");
+  // An error checked before it happened does not count as seen.
+  auto checkedTooEarly = [] {
+    raw_fd_ostream os(::open("/dev/full", O_WRONLY), /*shouldClose=*/true);
+    (void)os.has_error();
+    os << "lost";
+  };
+  EXPECT_EXIT(checkedTooEarly(), testing::ExitedWithCode(1), "No space left on device");
+  // Asked about, or cleared: no report.
+  auto checked = [] {
+    {
+      raw_fd_ostream os(::open("/dev/full", O_WRONLY), /*shouldClose=*/true);
+      os << "lost";
+      os.flush();
+      (void)os.has_error();
+    }
+    {
+      raw_fd_ostream os(::open("/dev/full", O_WRONLY), /*shouldClose=*/true);
+      os << "lost";
+      os.flush();
+      os.clear_error();
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(checked(), testing::ExitedWithCode(0), "^$");
+}
+
 /// Points fd 2 at a sequenced-packet socket, where each write() arrives as
 /// one message, runs `body`, and returns the messages.
 template <typename Fn>
