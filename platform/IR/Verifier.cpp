@@ -8,6 +8,7 @@
 
 #include "kova/IR/BuiltinTypes.h"
 #include "kova/IR/Dialect.h"
+#include "kova/IR/SymbolTable.h"
 #include "ruda/DenseMap.h"
 #include "ruda/DenseSet.h"
 
@@ -229,6 +230,8 @@ private:
       verifySuccessors(op);
     }
     verifyTerminators(op);
+    if (op->hasTrait<OpTrait::SymbolTable>())
+      verifySymbolNames(op);
     verifyDialectAttributes(op);
     if (std::optional<RegisteredOperationName> info = op->getRegisteredInfo()) {
       if (failed(info->verifyInvariants(op)))
@@ -360,6 +363,35 @@ private:
         } else if (!block.back().mightHaveTrait<OpTrait::IsTerminator>()) {
           ++numErrors;
           block.back().emitError() << "block with no terminator";
+        }
+      }
+    }
+  }
+
+  /// The symbols directly inside a symbol table have distinct names. Only
+  /// operations that define symbols count: a `tosa.variable` is named by
+  /// `sym_name` without being one, and its duplicates are the validation
+  /// pass's to report.
+  void verifySymbolNames(Operation *op) {
+    ruda::DenseMap<StringAttr, Operation *> seen;
+    for (Region &region : op->getRegions()) {
+      for (Block &block : region) {
+        for (Operation &nested : block) {
+          auto symbol = ruda::dyn_cast<SymbolOpInterface>(&nested);
+          if (!symbol)
+            continue;
+          StringAttr name = symbol.getNameAttr();
+          if (!name)
+            continue;
+          auto [it, inserted] = seen.try_emplace(name, &nested);
+          if (inserted)
+            continue;
+          ++numErrors;
+          InFlightDiagnostic diag = nested.emitError()
+                                    << "symbol '" << name.getValue()
+                                    << "' is already defined in this module";
+          diag.attachNote(it->second->getLoc()) << "the first definition of '" << name.getValue()
+                                                << "' is here";
         }
       }
     }
