@@ -88,6 +88,14 @@ public:
   LogicalResult verifyHook(const FoundAttrs &attrs);
 };
 
+/// cond_if, while_loop: each region holds exactly one block, ending in
+/// tosa.yield. Block arguments and yielded values are left to the passes.
+template <typename ConcreteOp>
+class KOVA_EXPORT ControlFlowHooks : public HooksBase<ConcreteOp, ControlFlowHooks> {
+public:
+  LogicalResult verifyHook(const FoundAttrs &attrs);
+};
+
 /// The fourteen shape operators: fold when every input is constant and the
 /// result is well defined (no unknown -1 sizes, no division by zero, no
 /// overflow, a slice within its input).
