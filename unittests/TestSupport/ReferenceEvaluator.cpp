@@ -142,6 +142,8 @@ private:
   LogicalResult evaluate(Operation *op);
   LogicalResult evaluateConst(ElementsAttr attr, TensorValue &out);
   LogicalResult evaluateCast(Operation *op, const TensorValue &in, TensorValue &out);
+  LogicalResult evaluateGatherScatter(bool scatter, const std::vector<const TensorValue *> &inputs,
+                                      TensorValue &out);
   LogicalResult evaluateClamp(ClampOp op, const TensorValue &in, TensorValue &out);
   LogicalResult evaluateBroadcast(Operation *op, std::vector<const TensorValue *> inputs,
                                   TensorValue &out);
@@ -214,6 +216,51 @@ LogicalResult Evaluator::evaluateCast(Operation *op, const TensorValue &in, Tens
       y = roundTo(x, to);
     }
     out.elements.push_back(y);
+  }
+  return success();
+}
+
+/// gather: values [N, K, C] and indices [N, W] give [N, W, C], each row
+/// out[n, w] = values[n, indices[n, w]]. scatter: values_in [N, K, C],
+/// indices [N, W] and input [N, W, C] give values_in with each row
+/// values_in[n, indices[n, w]] replaced by input[n, w]. An index outside
+/// [0, K), and a scatter writing one row twice, are errors.
+LogicalResult Evaluator::evaluateGatherScatter(bool scatter,
+                                               const std::vector<const TensorValue *> &inputs,
+                                               TensorValue &out) {
+  const TensorValue &values = *inputs[0], &indices = *inputs[1];
+  if (values.shape.size() != 3 || indices.shape.size() != 2 ||
+      indices.shape[0] != values.shape[0])
+    return fail("a gather or scatter of unexpected shapes");
+  int64_t n = values.shape[0], k = values.shape[1], c = values.shape[2], w = indices.shape[1];
+  const TensorValue *input = scatter ? inputs[2] : nullptr;
+  if (input && input->shape != std::vector<int64_t>{n, w, c})
+    return fail("a scatter input of an unexpected shape");
+  if (scatter)
+    out = values;
+  else
+    out.shape = {n, w, c};
+  out.elements.resize(size_t(out.getNumElements()));
+  std::vector<bool> written(size_t(n * k), false);
+  for (int64_t b = 0; b < n; ++b) {
+    for (int64_t j = 0; j < w; ++j) {
+      double index = indices.elements[size_t(b * w + j)];
+      if (index < 0 || index >= double(k))
+        return fail("a gather or scatter index out of range");
+      int64_t row = int64_t(index);
+      if (scatter) {
+        if (written[size_t(b * k + row)])
+          return fail("a scatter that writes one position twice");
+        written[size_t(b * k + row)] = true;
+      }
+      for (int64_t e = 0; e < c; ++e) {
+        size_t inner = size_t((b * w + j) * c + e), outer = size_t((b * k + row) * c + e);
+        if (scatter)
+          out.elements[outer] = input->elements[inner];
+        else
+          out.elements[inner] = values.elements[outer];
+      }
+    }
   }
   return success();
 }
@@ -291,6 +338,9 @@ LogicalResult Evaluator::evaluateBroadcast(Operation *op, std::vector<const Tens
       y = x[0] + x[1];
     } else if (name == "tosa.sub") {
       y = x[0] - x[1];
+    } else if (name == "tosa.equal") {
+      // NaN equals nothing.
+      y = x[0] == x[1] ? 1 : 0;
     } else {
       bool isMax = name == "tosa.maximum";
       if (std::isnan(x[0]) || std::isnan(x[1]))
@@ -466,7 +516,7 @@ LogicalResult Evaluator::evaluate(Operation *op) {
     if (failed(evaluateClamp(clamp, *inputs[0], out)))
       return failure();
   } else if (name == "tosa.select" || name == "tosa.add" || name == "tosa.sub" ||
-             name == "tosa.maximum" || name == "tosa.minimum") {
+             name == "tosa.maximum" || name == "tosa.minimum" || name == "tosa.equal") {
     if (failed(evaluateBroadcast(op, inputs, out)))
       return failure();
   } else if (name == "tosa.reshape") {
@@ -540,6 +590,13 @@ LogicalResult Evaluator::evaluate(Operation *op) {
         index[size_t(axis)] -= in->shape[size_t(axis)];
       }
     }
+  } else if (name == "tosa.logical_not") {
+    out.shape = inputs[0]->shape;
+    for (double x : inputs[0]->elements)
+      out.elements.push_back(x != 0 ? 0 : 1);
+  } else if (name == "tosa.gather" || name == "tosa.scatter") {
+    if (failed(evaluateGatherScatter(name == "tosa.scatter", inputs, out)))
+      return failure();
   } else if (name.starts_with("tosa.reduce_")) {
     if (failed(evaluateReduce(op, *inputs[0], out)))
       return failure();

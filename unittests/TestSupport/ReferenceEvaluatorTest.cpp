@@ -204,6 +204,58 @@ func.func @f(%a: tensor<2x3xf32>, %b: tensor<3xf32>, %c: tensor<f32>) -> tensor<
   EXPECT_EQ(r, (TensorValue{{2, 3}, {10, 11, 11, 13, 14, 14}})) << toString(r) << message;
 }
 
+TEST_F(ReferenceEvaluatorTest, EqualAndLogicalNot) {
+  const double nan = std::nan("");
+  const double inf = INFINITY;
+  TensorValue r = run(R"(
+func.func @f(%a: tensor<6xf32>, %b: tensor<1xf32>) -> tensor<6xi1> {
+  %0 = tosa.equal %a, %b : (tensor<6xf32>, tensor<1xf32>) -> tensor<6xi1>
+  %1 = tosa.logical_not %0 : (tensor<6xi1>) -> tensor<6xi1>
+  func.return %1 : tensor<6xi1>
+})",
+                      {{{6}, {0.0, -0.0, 0.5, nan, inf, -inf}}, {{1}, {0.0}}});
+  // -0.0 equals 0.0; NaN equals nothing.
+  EXPECT_EQ(r, (TensorValue{{6}, {0, 0, 1, 1, 1, 1}})) << toString(r) << message;
+}
+
+TEST_F(ReferenceEvaluatorTest, GatherAndScatter) {
+  // values [1, 3, 2]: rows {1, 2}, {3, 4}, {5, 6}.
+  TensorValue gathered = run(R"(
+func.func @f(%v: tensor<1x3x2xi8>, %i: tensor<1x4xi32>) -> tensor<1x4x2xi8> {
+  %0 = tosa.gather %v, %i : (tensor<1x3x2xi8>, tensor<1x4xi32>) -> tensor<1x4x2xi8>
+  func.return %0 : tensor<1x4x2xi8>
+})",
+                             {{{1, 3, 2}, {1, 2, 3, 4, 5, 6}}, {{1, 4}, {2, 0, 0, 1}}});
+  EXPECT_EQ(gathered, (TensorValue{{1, 4, 2}, {5, 6, 1, 2, 1, 2, 3, 4}}))
+      << toString(gathered) << message;
+
+  const std::string scatter = R"(
+func.func @f(%v: tensor<2x3x1xi8>, %i: tensor<2x2xi32>, %u: tensor<2x2x1xi8>) -> tensor<2x3x1xi8> {
+  %0 = tosa.scatter %v, %i, %u : (tensor<2x3x1xi8>, tensor<2x2xi32>, tensor<2x2x1xi8>) -> tensor<2x3x1xi8>
+  func.return %0 : tensor<2x3x1xi8>
+})";
+  TensorValue scattered =
+      run(scatter, {{{2, 3, 1}, {1, 2, 3, 4, 5, 6}}, {{2, 2}, {2, 0, 1, 2}}, {{2, 2, 1}, {7, 8, 9, 10}}});
+  EXPECT_EQ(scattered, (TensorValue{{2, 3, 1}, {8, 2, 7, 4, 9, 10}}))
+      << toString(scattered) << message;
+
+  struct ErrorCase {
+    std::vector<double> indices;
+    const char *message;
+  };
+  const ErrorCase errors[] = {
+      {{3, 0, 1, 2}, "a gather or scatter index out of range"},
+      {{-1, 0, 1, 2}, "a gather or scatter index out of range"},
+      {{1, 1, 0, 2}, "a scatter that writes one position twice"},
+  };
+  for (const ErrorCase &e : errors) {
+    TensorValue r =
+        run(scatter, {{{2, 3, 1}, {1, 2, 3, 4, 5, 6}}, {{2, 2}, e.indices}, {{2, 2, 1}, {7, 8, 9, 10}}});
+    EXPECT_EQ(r.shape, std::vector<int64_t>{-1});
+    EXPECT_EQ(message, e.message);
+  }
+}
+
 TEST_F(ReferenceEvaluatorTest, NamesWhatItCannotRun) {
   TensorValue r = run(R"(
 func.func @f(%a: tensor<2xf32>) -> tensor<2xf32> {
