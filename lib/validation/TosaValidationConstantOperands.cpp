@@ -38,19 +38,24 @@ LogicalResult checkConstantOperands(Operation *op, ArrayRef<unsigned> positions)
 }
 
 /// Tests the operands that the row of OpT lists as constants, in row
-/// order. The position of a group comes from the operation's operand count,
-/// so it follows a variadic group before it; a group the operation lacks
-/// has no position to test.
+/// order. Without a variadic group, group i is operand i; otherwise the
+/// position of a group comes from the operation's operand count. A group
+/// the operation lacks has no position to test.
 template <typename OpT>
 LogicalResult checkRowConstantOperands(Operation *op) {
   constexpr const OpSchema &schema = OpT::getSchema();
-  ruda::SmallVector<unsigned, 4> positions;
-  for (unsigned group : schema.constantOperands) {
-    auto [start, length] = tosa::detail::groupRangeOf<schema, true>(group, op->getNumOperands());
-    if (length != 0)
-      positions.push_back(start);
+  if constexpr (schema.operandCounts.variadic < 0) {
+    return checkConstantOperands(
+        op, ArrayRef<unsigned>(schema.constantOperands.data(), schema.constantOperands.size()));
+  } else {
+    ruda::SmallVector<unsigned, 4> positions;
+    for (unsigned group : schema.constantOperands) {
+      auto [start, length] = tosa::detail::groupRangeOf<schema, true>(group, op->getNumOperands());
+      if (length != 0)
+        positions.push_back(start);
+    }
+    return checkConstantOperands(op, positions);
   }
-  return checkConstantOperands(op, positions);
 }
 
 bool allowsDynamicOperands(const TargetEnv &env) {

@@ -1,6 +1,8 @@
 // Widths of element types as the TOSA compliance tables count them.
 #include "kova/Dialect/Tosa/TosaTypes.h"
 
+#include <type_traits>
+
 using namespace kova;
 
 unsigned kova::tosa::getBitWidth(Type type) {
@@ -14,7 +16,9 @@ unsigned kova::tosa::getBitWidth(Type type) {
   // their class.
   TypeID id = type.getTypeID();
 #define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width)                                        \
-  if (id == TypeID::get<TypeClass>())                                                              \
+  if (!std::is_same_v<TypeClass, IntegerType> &&                                                   \
+      !std::is_base_of_v<FloatType::Trait<TypeClass>, TypeClass> &&                                \
+      id == TypeID::get<TypeClass>())                                                              \
     return width;
 #include "kova/Dialect/Tosa/TosaElementTypes.def"
   return 0;
