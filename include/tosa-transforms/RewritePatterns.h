@@ -34,6 +34,19 @@ KOVA_EXPORT void populateTosaFoldConstantTransposePatterns(KovaContext *context,
 KOVA_EXPORT void populateTosaFoldConstantReciprocalPatterns(KovaContext *context,
                                                             RewritePatternSet &patterns);
 
+/// Rewrites tosa.transpose_conv2d into a tosa.conv2d: with every stride 1
+/// on the weight reversed along both spatial axes, otherwise on the weight
+/// split into one sub-kernel per stride phase, the sub-results interleaved
+/// into the output grid, trimmed or extended as out_pad asks, and the bias
+/// added.
+KOVA_EXPORT void populateTosaDecomposeTransposeConv(KovaContext *context,
+                                                    RewritePatternSet &patterns);
+
+/// Rewrites a tosa.depthwise_conv2d with a 1 x 1 kernel and stride 1 into a
+/// broadcasting tosa.mul of the reshaped input and the weight, followed by
+/// a reshape to the result shape and the addition of the bias.
+KOVA_EXPORT void populateTosaDecomposeDepthwise(KovaContext *context, RewritePatternSet &patterns);
+
 /// The bytes of the blob behind a dense resource attribute viewed as T, in
 /// place: present only when `attr` is a DenseResourceElementsAttr whose
 /// handle holds a blob, the blob is a valid raw buffer for the attribute's

@@ -23,6 +23,8 @@ TEST(TosaRewritingPasses, Identity) {
        "TOSA rank Reshape to enable Broadcasting"},
       {createTosaLayerwiseConstantFoldPass(), "TosaLayerwiseConstantFoldPass",
        "tosa-layerwise-constant-fold", "Fold layerwise operations on constant tensors"},
+      {createTosaOptionalDecompositionsPass(), "TosaOptionalDecompositionsPass",
+       "tosa-optional-decompositions", "Applies Tosa operations optional decompositions"},
   };
   for (Case &c : cases) {
     EXPECT_EQ(c.pass->getName(), c.name);
@@ -35,6 +37,7 @@ TEST(TosaRewritingPasses, Identity) {
     EXPECT_EQ(c.pass->clone()->getTypeID(), c.pass->getTypeID()) << c.name;
   }
   EXPECT_TRUE(createTosaMakeBroadcastablePass()->getPassOptions().getOptions().empty());
+  EXPECT_TRUE(createTosaOptionalDecompositionsPass()->getPassOptions().getOptions().empty());
 }
 
 TEST(TosaRewritingPasses, LayerwiseOptionAndRecord) {

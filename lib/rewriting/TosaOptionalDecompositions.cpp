@@ -1,0 +1,39 @@
+// The pass "tosa-optional-decompositions": transposed convolutions rewritten
+// into ordinary convolutions and 1 × 1 depthwise convolutions into
+// multiplications, one function at a time with the greedy driver.
+#include "tosa-transforms/PassesBase.h"
+#include "tosa-transforms/RewritePatterns.h"
+
+#include "kova/Rewrite/FrozenRewritePatternSet.h"
+#include "kova/Rewrite/PatternMatch.h"
+#include "kova/Transforms/GreedyPatternRewriteDriver.h"
+
+using namespace kova;
+using namespace kova::tosa;
+
+namespace {
+
+class TosaOptionalDecompositions
+    : public impl::TosaOptionalDecompositionsPassBase<TosaOptionalDecompositions> {
+public:
+  void runOnOperation() override {
+    func::FuncOp func = getOperation();
+    KovaContext *context = func->getContext();
+    RewritePatternSet patterns(context);
+    populateTosaDecomposeTransposeConv(context, patterns);
+    populateTosaDecomposeDepthwise(context, patterns);
+    FrozenRewritePatternSet frozen(std::move(patterns));
+    GreedyRewriteConfig config;
+    // Every region is processed, also after one failed to converge.
+    bool converged = true;
+    for (Region &region : func->getRegions())
+      if (failed(applyPatternsGreedily(region, frozen, config)))
+        converged = false;
+    if (!converged)
+      markPassFailed();
+  }
+};
+
+}  // namespace
+
+TOSA_PASS_CONSTRUCTORS(TosaOptionalDecompositionsPass, TosaOptionalDecompositions)
