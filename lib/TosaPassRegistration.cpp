@@ -28,7 +28,17 @@
 #undef TOSA_PASSES_CREATE_PLAIN
 
 void kova::tosa::registerTosaTransformsPasses() {
+// The factory without arguments of each row; a row ARGS(name) has only the
+// internal one, which leaves "args" unset.
+#define TOSA_PASSES_FACTORY_RECORD(Class) create##Class
+#define TOSA_PASSES_FACTORY_PLAIN(Class) create##Class
+#define TOSA_PASSES_FACTORY_ARGS(name) TOSA_PASSES_FACTORY_IMPL
+#define TOSA_PASSES_FACTORY_IMPL(Class) impl::create##Class
 #define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
-  ::kova::registerPass([] { return create##Class(); });
+  ::kova::registerPass([] { return TOSA_PASSES_FACTORY_##Constructors(Class)(); });
 #include "tosa-transforms/Passes.def"
+#undef TOSA_PASSES_FACTORY_RECORD
+#undef TOSA_PASSES_FACTORY_PLAIN
+#undef TOSA_PASSES_FACTORY_ARGS
+#undef TOSA_PASSES_FACTORY_IMPL
 }

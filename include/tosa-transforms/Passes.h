@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kova {
 class Pass;
@@ -36,6 +37,7 @@ namespace kova::tosa {
     TOSA_PASSES_UNPAREN OptionList                   \
   };
 #define TOSA_PASSES_RECORD_PLAIN(Class, OptionList)
+#define TOSA_PASSES_RECORD_ARGS(name) TOSA_PASSES_RECORD_PLAIN
 #define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
   TOSA_PASSES_RECORD_##Constructors(Class, OptionList)
 #define PASS_OPTION(field, name, Type, defaultValue, description) Type field = defaultValue;
@@ -46,6 +48,7 @@ namespace kova::tosa {
 #include "tosa-transforms/Passes.def"
 #undef TOSA_PASSES_RECORD_RECORD
 #undef TOSA_PASSES_RECORD_PLAIN
+#undef TOSA_PASSES_RECORD_ARGS
 
 //===----------------------------------------------------------------------===//
 // Constructors
@@ -58,11 +61,23 @@ namespace kova::tosa {
   KOVA_EXPORT std::unique_ptr<::kova::Pass> create##Class(Class##Options options); \
   }
 #define TOSA_PASSES_CREATE_PLAIN(Class) KOVA_EXPORT std::unique_ptr<::kova::Pass> create##Class();
+// A row ARGS(name) expands to TOSA_PASSES_CREATE_ARGS(name)(Class): the
+// public constructor from the name, then the registry's factory from the
+// class.
+#define TOSA_PASSES_CREATE_ARGS(name)                                               \
+  KOVA_EXPORT std::unique_ptr<::kova::Pass> name(std::vector<std::string> args); \
+  TOSA_PASSES_CREATE_ARGS_FACTORY
+#define TOSA_PASSES_CREATE_ARGS_FACTORY(Class) \
+  namespace impl {                             \
+  std::unique_ptr<::kova::Pass> create##Class(); \
+  }
 #define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
   TOSA_PASSES_CREATE_##Constructors(Class)
 #include "tosa-transforms/Passes.def"
 #undef TOSA_PASSES_CREATE_RECORD
 #undef TOSA_PASSES_CREATE_PLAIN
+#undef TOSA_PASSES_CREATE_ARGS
+#undef TOSA_PASSES_CREATE_ARGS_FACTORY
 
 #undef TOSA_PASSES_UNPAREN
 

@@ -102,6 +102,7 @@ namespace kova::tosa::impl {
     TOSA_PASSES_UNPAREN OptionList                                 \
   }
 #define TOSA_PASSES_ASSIGN_PLAIN(Class, OptionList)
+#define TOSA_PASSES_ASSIGN_ARGS(name) TOSA_PASSES_ASSIGN_PLAIN
 #define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
   TOSA_PASSES_ASSIGN_##Constructors(Class, OptionList)
 #define PASS_OPTION(field, name, Type, defaultValue, description) pass.field = options.field;
@@ -112,6 +113,7 @@ namespace kova::tosa::impl {
 #include "tosa-transforms/Passes.def"
 #undef TOSA_PASSES_ASSIGN_RECORD
 #undef TOSA_PASSES_ASSIGN_PLAIN
+#undef TOSA_PASSES_ASSIGN_ARGS
 
 //===----------------------------------------------------------------------===//
 // Construction

@@ -3,6 +3,8 @@
 // Also the typed view of resource-blob constants that the folds read.
 #include "tosa-transforms/RewritePatterns.h"
 
+#include "ElementPermutation.h"
+
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/DenseElementsAttr.h"
 #include "kova/IR/IndexingUtils.h"
@@ -282,12 +284,10 @@ void permuteWords(const Word *src, Word *dst, ruda::SmallVectorImpl<CopyDim> &di
   }
 }
 
-/// Writes the elements of `src` (row-major over `inputShape`, each
-/// `elementBytes` wide) to `dst` in row-major order of the permuted shape:
-/// output dimension j is input dimension perm[j]. `perm` must be a
-/// permutation of the input's rank and the element count must be positive.
-void permuteElements(const char *src, char *dst, size_t elementBytes, ArrayRef<int64_t> inputShape,
-                     ArrayRef<int64_t> perm) {
+}  // namespace
+
+void kova::tosa::impl::permuteElements(const char *src, char *dst, size_t elementBytes,
+                                         ArrayRef<int64_t> inputShape, ArrayRef<int64_t> perm) {
   ruda::SmallVector<int64_t> inputStrides = computeSuffixProduct(inputShape);
   ruda::SmallVector<int64_t, 6> outputShape;
   for (int64_t p : perm)
@@ -322,6 +322,8 @@ void permuteElements(const char *src, char *dst, size_t elementBytes, ArrayRef<i
   }
 }
 
+namespace {
+
 /// The folded value of a transpose: `raw` holds the input's elements in the
 /// storage format of `outputType`'s element type, all of them or one (a
 /// splat).
@@ -339,7 +341,7 @@ DenseElementsAttr transposeType(ArrayRef<char> raw, ShapedType inputType, Shaped
     return DenseElementsAttr();
   // Written whole by the permutation, then taken over by the attribute.
   DenseElementsAttr::OwnedRawBuffer output(raw.size());
-  permuteElements(raw.data(), output.data(), elementBytes, inputType.getShape(), perm);
+  impl::permuteElements(raw.data(), output.data(), elementBytes, inputType.getShape(), perm);
   return DenseElementsAttr::getFromOwnedRawBuffer(outputType, std::move(output));
 }
 
