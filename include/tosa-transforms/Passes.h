@@ -28,6 +28,17 @@ namespace kova::tosa {
 
 #define TOSA_PASSES_UNPAREN(...) __VA_ARGS__
 
+/// Prefix<Kind>(Class) for a row whose constructor kind is RECORD or PLAIN,
+/// Prefix<ARGS>(Class, name) for a row ARGS(name). Kept defined for the
+/// library's registration.
+#define TOSA_PASSES_BY_KIND(Prefix, Constructors, Class) \
+  TOSA_PASSES_BY_KIND_I(Prefix, Class, TOSA_PASSES_KIND_##Constructors)
+#define TOSA_PASSES_KIND_RECORD RECORD,
+#define TOSA_PASSES_KIND_PLAIN PLAIN,
+#define TOSA_PASSES_KIND_ARGS(name) ARGS, name
+#define TOSA_PASSES_BY_KIND_I(...) TOSA_PASSES_BY_KIND_II(__VA_ARGS__)
+#define TOSA_PASSES_BY_KIND_II(Prefix, Class, Kind, ...) Prefix##Kind(Class __VA_OPT__(, ) __VA_ARGS__)
+
 //===----------------------------------------------------------------------===//
 // Options records: one field per option, in declaration order.
 //===----------------------------------------------------------------------===//
@@ -61,23 +72,17 @@ namespace kova::tosa {
   KOVA_EXPORT std::unique_ptr<::kova::Pass> create##Class(Class##Options options); \
   }
 #define TOSA_PASSES_CREATE_PLAIN(Class) KOVA_EXPORT std::unique_ptr<::kova::Pass> create##Class();
-// A row ARGS(name) expands to TOSA_PASSES_CREATE_ARGS(name)(Class): the
-// public constructor from the name, then the registry's factory from the
-// class.
-#define TOSA_PASSES_CREATE_ARGS(name)                                               \
+#define TOSA_PASSES_CREATE_ARGS(Class, name)                                       \
   KOVA_EXPORT std::unique_ptr<::kova::Pass> name(std::vector<std::string> args); \
-  TOSA_PASSES_CREATE_ARGS_FACTORY
-#define TOSA_PASSES_CREATE_ARGS_FACTORY(Class) \
-  namespace impl {                             \
-  std::unique_ptr<::kova::Pass> create##Class(); \
+  namespace impl {                                                               \
+  std::unique_ptr<::kova::Pass> create##Class();                                 \
   }
 #define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
-  TOSA_PASSES_CREATE_##Constructors(Class)
+  TOSA_PASSES_BY_KIND(TOSA_PASSES_CREATE_, Constructors, Class)
 #include "tosa-transforms/Passes.def"
 #undef TOSA_PASSES_CREATE_RECORD
 #undef TOSA_PASSES_CREATE_PLAIN
 #undef TOSA_PASSES_CREATE_ARGS
-#undef TOSA_PASSES_CREATE_ARGS_FACTORY
 
 #undef TOSA_PASSES_UNPAREN
 

@@ -35,7 +35,9 @@
 #include "kova/Pass/Pass.h"
 
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace kova::tosa::impl {
 
@@ -123,21 +125,35 @@ namespace kova::tosa::impl {
 struct NoOptions {};
 template <typename PassT>
 void assignOptions(PassT &, const NoOptions &) {}
+/// What a row ARGS(name) passes: the list of argument strings, assigned to
+/// the option "args".
+struct ArgsList {
+  std::vector<std::string> args;
+};
+template <typename PassT>
+void assignOptions(PassT &pass, const ArgsList &list) {
+  pass.args = ::ruda::ArrayRef<std::string>(list.args);
+}
 
-/// For each row, the record its constructor hook takes (<Class>Options, or
-/// NoOptions for a row without a record) and the hook itself, defined by
+/// For each row, the record its constructor hook takes (<Class>Options,
+/// ArgsList for a row ARGS(name), or NoOptions for a row without a record)
+/// and the hook itself, defined by
 /// TOSA_PASS_CONSTRUCTORS in the pass's source file: a new pass with every
 /// option at its default, or, given a record, with the record assigned.
 /// The create... functions of Passes.h are expanded from the rows on top of
 /// the hooks (lib/TosaPassRegistration.cpp).
 #define TOSA_PASSES_HOOK_RECORD(Class) using Class##Record = Class##Options;
 #define TOSA_PASSES_HOOK_PLAIN(Class) using Class##Record = NoOptions;
+#define TOSA_PASSES_HOOK_ARGS(name) TOSA_PASSES_HOOK_ARGS_LIST
+#define TOSA_PASSES_HOOK_ARGS_LIST(Class) using Class##Record = ArgsList;
 #define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
   TOSA_PASSES_HOOK_##Constructors(Class)                                                   \
   std::unique_ptr<::kova::Pass> construct##Class(const Class##Record *options);
 #include "tosa-transforms/Passes.def"
 #undef TOSA_PASSES_HOOK_RECORD
 #undef TOSA_PASSES_HOOK_PLAIN
+#undef TOSA_PASSES_HOOK_ARGS
+#undef TOSA_PASSES_HOOK_ARGS_LIST
 
 #undef TOSA_PASSES_UNPAREN
 

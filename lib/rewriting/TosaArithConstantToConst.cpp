@@ -74,6 +74,4 @@ void TosaArithConstantToTosaConstPass::runOnOperation() {
 
 }  // namespace
 
-std::unique_ptr<Pass> kova::tosa::createTosaArithConstantToTosaConstPass() {
-  return std::make_unique<TosaArithConstantToTosaConstPass>();
-}
+TOSA_PASS_CONSTRUCTORS(TosaArithConstantToTosaConstPass, TosaArithConstantToTosaConstPass)

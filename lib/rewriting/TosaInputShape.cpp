@@ -141,12 +141,4 @@ void TosaInputShape::runOnOperation() {
 
 }  // namespace
 
-std::unique_ptr<Pass> kova::tosa::createTosaInputShapePass(std::vector<std::string> args) {
-  auto pass = std::make_unique<TosaInputShape>();
-  pass->args = ruda::ArrayRef<std::string>(args);
-  return pass;
-}
-
-std::unique_ptr<Pass> kova::tosa::impl::createTosaInputShape() {
-  return std::make_unique<TosaInputShape>();
-}
+TOSA_PASS_CONSTRUCTORS(TosaInputShape, TosaInputShape)

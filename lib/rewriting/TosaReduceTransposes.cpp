@@ -357,6 +357,4 @@ void TosaReduceTransposes::runOnOperation() {
 
 }  // namespace
 
-std::unique_ptr<Pass> kova::tosa::createTosaReduceTransposes() {
-  return std::make_unique<TosaReduceTransposes>();
-}
+TOSA_PASS_CONSTRUCTORS(TosaReduceTransposes, TosaReduceTransposes)
