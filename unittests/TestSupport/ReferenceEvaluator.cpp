@@ -77,6 +77,20 @@ double roundTo(double value, Type type) {
   return value;
 }
 
+/// tosa.mul of `a` and `b` into `type`: for integers the product in 64 bits,
+/// rounded and shifted right by `shift` when that is positive, then wrapped
+/// to 32 bits; for floats the product (the shift is zero).
+double multiply(double a, double b, double shift, Type type) {
+  if (!ruda::isa<IntegerType>(type))
+    return a * b;
+  int64_t product = int64_t(a) * int64_t(b);
+  if (shift > 0) {
+    int64_t round = int64_t(1) << (int64_t(shift) - 1);
+    product = (product + round) >> int64_t(shift);
+  }
+  return double(int32_t(uint32_t(uint64_t(product))));
+}
+
 /// The multi-index of linear position `linear` in `shape`.
 std::vector<int64_t> unflatten(int64_t linear, const std::vector<int64_t> &shape) {
   std::vector<int64_t> index(shape.size(), 0);
@@ -341,6 +355,8 @@ LogicalResult Evaluator::evaluateBroadcast(Operation *op, std::vector<const Tens
     } else if (name == "tosa.equal") {
       // NaN equals nothing.
       y = x[0] == x[1] ? 1 : 0;
+    } else if (name == "tosa.mul") {
+      y = multiply(x[0], x[1], x[2], resultType);
     } else {
       bool isMax = name == "tosa.maximum";
       if (std::isnan(x[0]) || std::isnan(x[1]))
@@ -516,7 +532,8 @@ LogicalResult Evaluator::evaluate(Operation *op) {
     if (failed(evaluateClamp(clamp, *inputs[0], out)))
       return failure();
   } else if (name == "tosa.select" || name == "tosa.add" || name == "tosa.sub" ||
-             name == "tosa.maximum" || name == "tosa.minimum" || name == "tosa.equal") {
+             name == "tosa.mul" || name == "tosa.maximum" || name == "tosa.minimum" ||
+             name == "tosa.equal") {
     if (failed(evaluateBroadcast(op, inputs, out)))
       return failure();
   } else if (name == "tosa.reshape") {

@@ -11,8 +11,9 @@
 // their width, or saturated where the operation says so).
 //
 // Operations: tosa.const, tosa.const_shape, tosa.identity, tosa.cast,
-// tosa.clamp, tosa.select, tosa.add, tosa.sub, tosa.maximum, tosa.minimum,
-// tosa.equal, tosa.logical_not, tosa.gather, tosa.scatter, tosa.reshape, tosa.reverse, tosa.transpose, tosa.slice, tosa.concat,
+// tosa.clamp, tosa.select, tosa.add, tosa.sub, tosa.mul (with its shift),
+// tosa.maximum, tosa.minimum, tosa.equal, tosa.logical_not, tosa.gather,
+// tosa.scatter, tosa.reshape, tosa.reverse, tosa.transpose, tosa.slice, tosa.concat,
 // tosa.max_pool2d, tosa.avg_pool2d, tosa.reduce_all, tosa.reduce_any,
 // tosa.reduce_max, tosa.reduce_min, tosa.reduce_product, tosa.reduce_sum,
 // tosa.reciprocal, and func.return. Anything else is an error that names

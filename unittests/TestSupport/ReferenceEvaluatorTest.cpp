@@ -107,6 +107,28 @@ func.func @f(%c: tensor<2x1xi1>, %a: tensor<2x2xi8>, %b: tensor<1x2xi8>) -> tens
   EXPECT_EQ(r, (TensorValue{{2, 2}, {-106, 1, 100, -2}})) << toString(r) << message;
 }
 
+TEST_F(ReferenceEvaluatorTest, MulRoundsAndShifts) {
+  TensorValue r = run(R"(
+func.func @f(%a: tensor<4xi32>, %b: tensor<4xi32>) -> tensor<4xi32> {
+  %s = tosa.const {values = dense<2> : tensor<1xi8>} : () -> tensor<1xi8>
+  %0 = tosa.mul %a, %b, %s : (tensor<4xi32>, tensor<4xi32>, tensor<1xi8>) -> tensor<4xi32>
+  func.return %0 : tensor<4xi32>
+})",
+                      {{{4}, {5, -7, 3, 100000}}, {{4}, {3, 3, 1, 100000}}});
+  // (15 + 2) >> 2, (-21 + 2) >> 2 (to minus infinity), (3 + 2) >> 2, and
+  // 10^10 shifted is 2500000000, which wraps to 32 bits.
+  EXPECT_EQ(r, (TensorValue{{4}, {4, -5, 1, -1794967296}})) << toString(r) << message;
+
+  r = run(R"(
+func.func @f(%a: tensor<2x2xf32>, %b: tensor<2xf32>) -> tensor<2x2xf32> {
+  %s = tosa.const {values = dense<0> : tensor<1xi8>} : () -> tensor<1xi8>
+  %0 = tosa.mul %a, %b, %s : (tensor<2x2xf32>, tensor<2xf32>, tensor<1xi8>) -> tensor<2x2xf32>
+  func.return %0 : tensor<2x2xf32>
+})",
+          {{{2, 2}, {1.5, 2, -3, 0.25}}, {{2}, {2, -4}}});
+  EXPECT_EQ(r, (TensorValue{{2, 2}, {3, -8, -6, -1}})) << toString(r) << message;
+}
+
 TEST_F(ReferenceEvaluatorTest, Pools) {
   std::vector<TensorValue> input = {{{1, 3, 3, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
   TensorValue r = run(R"(

@@ -1,6 +1,6 @@
 // The rank-alignment and layer-wise constant-fold passes from C++: their
-// identity, option, options record and clones; and runs checked numerically
-// against the reference evaluator, which computes each graph before and after
+// identity, option, options record and clones; and runs of those two and of
+// transpose reduction checked numerically against the reference evaluator, which computes each graph before and after
 // the pass on the same inputs.
 #include "ReferenceEvaluator.h"
 #include "ValidationTestSupport.h"
@@ -150,6 +150,42 @@ func.func @f(%x: tensor<2x3xf32>, %i: tensor<1x3xi32>) -> (tensor<2x3xf32>, tens
   checkKeepsValues(network, createTosaLayerwiseConstantFoldPass());
   EXPECT_NE(after.find("tosa.reduce_sum"), std::string::npos) << after;
   EXPECT_EQ(after.find("tosa.reciprocal"), std::string::npos) << after;
+}
+
+TEST_F(TosaRewritingRunTest, ReduceTransposesKeepsValues) {
+  // Chains through elementwise operations, a multiplication with a shift,
+  // a unit reshape, constants of two widths, cancelling pairs and a shared
+  // producer, under permutations of rank 2 and 3.
+  checkKeepsValues(R"(
+func.func @f(%a: tensor<2x3xi32>, %b: tensor<2x3xi32>, %v: tensor<3xi32>) -> (tensor<2x3xi32>, tensor<2x3xi32>) {
+  %shift = tosa.const {values = dense<1> : tensor<1xi8>} : () -> tensor<1xi8>
+  %k = tosa.const {values = dense<[[1, -2], [3, 4], [-5, 6]]> : tensor<3x2xi32>} : () -> tensor<3x2xi32>
+  %s = tosa.const_shape {values = dense<[3, 1]> : tensor<2xindex>} : () -> !tosa.shape<2>
+  %r = tosa.reshape %v, %s : (tensor<3xi32>, !tosa.shape<2>) -> tensor<3x1xi32>
+  %0 = tosa.transpose %a {perms = array<i32: 1, 0>} : (tensor<2x3xi32>) -> tensor<3x2xi32>
+  %1 = tosa.transpose %b {perms = array<i32: 1, 0>} : (tensor<2x3xi32>) -> tensor<3x2xi32>
+  %2 = tosa.mul %0, %k, %shift : (tensor<3x2xi32>, tensor<3x2xi32>, tensor<1xi8>) -> tensor<3x2xi32>
+  %3 = tosa.add %2, %r : (tensor<3x2xi32>, tensor<3x1xi32>) -> tensor<3x2xi32>
+  %4 = tosa.sub %3, %1 : (tensor<3x2xi32>, tensor<3x2xi32>) -> tensor<3x2xi32>
+  %5 = tosa.maximum %4, %1 : (tensor<3x2xi32>, tensor<3x2xi32>) -> tensor<3x2xi32>
+  %6 = tosa.transpose %4 {perms = array<i32: 1, 0>} : (tensor<3x2xi32>) -> tensor<2x3xi32>
+  %7 = tosa.transpose %5 {perms = array<i32: 1, 0>} : (tensor<3x2xi32>) -> tensor<2x3xi32>
+  func.return %6, %7 : tensor<2x3xi32>, tensor<2x3xi32>
+}
+func.func @g(%a: tensor<2x3x4xf32>, %p: tensor<4x2x3xi1>) -> tensor<2x3x4xf32> {
+  %c = tosa.const {values = dense<[[[0.5, 1.0, 1.5, 2.0], [2.5, 3.0, 3.5, 4.0], [4.5, 5.0, 5.5, 6.0]], [[-0.5, -1.0, -1.5, -2.0], [-2.5, -3.0, -3.5, -4.0], [-4.5, -5.0, -5.5, -6.0]]]> : tensor<2x3x4xf32>} : () -> tensor<2x3x4xf32>
+  %0 = tosa.transpose %a {perms = array<i32: 2, 0, 1>} : (tensor<2x3x4xf32>) -> tensor<4x2x3xf32>
+  %1 = tosa.transpose %c {perms = array<i32: 2, 0, 1>} : (tensor<2x3x4xf32>) -> tensor<4x2x3xf32>
+  %q = tosa.transpose %p {perms = array<i32: 1, 2, 0>} : (tensor<4x2x3xi1>) -> tensor<2x3x4xi1>
+  %p2 = tosa.transpose %q {perms = array<i32: 2, 0, 1>} : (tensor<2x3x4xi1>) -> tensor<4x2x3xi1>
+  %2 = tosa.select %p2, %0, %1 : (tensor<4x2x3xi1>, tensor<4x2x3xf32>, tensor<4x2x3xf32>) -> tensor<4x2x3xf32>
+  %3 = tosa.minimum %2, %1 : (tensor<4x2x3xf32>, tensor<4x2x3xf32>) -> tensor<4x2x3xf32>
+  %4 = tosa.transpose %3 {perms = array<i32: 1, 2, 0>} : (tensor<4x2x3xf32>) -> tensor<2x3x4xf32>
+  func.return %4 : tensor<2x3x4xf32>
+})",
+                   createTosaReduceTransposes());
+  EXPECT_EQ(after.find("perms = array<i32: 1, 0>"), std::string::npos) << after;
+  EXPECT_NE(after.find("tosa.mul"), std::string::npos) << after;
 }
 
 }  // namespace
