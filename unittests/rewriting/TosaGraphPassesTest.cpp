@@ -1,6 +1,5 @@
-// Transpose reduction, constant conversion and input shapes from C++: their
-// identity and dependent dialects, the input-shape pass's only constructor
-// and its registry entry, the description parser as a table, and what IR
+// Transpose reduction and input shapes from C++: the input-shape pass's only
+// constructor and its registry entry, the description parser as a table, and what IR
 // text cannot show (a failed pass's IR).
 #include "ValidationTestSupport.h"
 
@@ -13,43 +12,6 @@ using namespace kova::tosa;
 using namespace kova::testing;
 
 namespace {
-
-TEST(TosaGraphPasses, Identity) {
-  struct Case {
-    std::unique_ptr<Pass> pass;
-    const char *name, *argument, *description;
-    std::vector<StringRef> dialects;
-  };
-  Case cases[] = {
-      {createTosaReduceTransposes(),
-       "TosaReduceTransposes",
-       "tosa-reduce-transposes",
-       "Reduce transposes through other operators",
-       {}},
-      {createTosaArithConstantToTosaConstPass(),
-       "TosaArithConstantToTosaConstPass",
-       "tosa-arith-const-to-tosa-const",
-       "Convert tensor arith.constant operations into tosa.const",
-       {"arith", "tosa"}},
-      {createTosaInputShapePass({}),
-       "TosaInputShape",
-       "tosa-experimental-input-shape",
-       "Override dynamic function arguments to specified static shapes.",
-       {"tensor"}},
-  };
-  for (Case &c : cases) {
-    EXPECT_EQ(c.pass->getName(), c.name);
-    EXPECT_EQ(c.pass->getArgument(), c.argument);
-    EXPECT_EQ(c.pass->getDescription(), c.description);
-    EXPECT_EQ(c.pass->getOpName(), std::optional<StringRef>("func.func"));
-    DialectRegistry registry;
-    c.pass->getDependentDialects(registry);
-    EXPECT_EQ(registry.getDialectNames(), c.dialects) << c.name;
-    EXPECT_EQ(c.pass->clone()->getTypeID(), c.pass->getTypeID()) << c.name;
-  }
-  EXPECT_TRUE(createTosaReduceTransposes()->getPassOptions().getOptions().empty());
-  EXPECT_TRUE(createTosaArithConstantToTosaConstPass()->getPassOptions().getOptions().empty());
-}
 
 TEST(TosaGraphPasses, InputShapeArgsOption) {
   std::unique_ptr<Pass> pass = createTosaInputShapePass({});

@@ -1,7 +1,8 @@
-// The rank-alignment and layer-wise constant-fold passes from C++: their
-// identity, option, options record and clones; and runs of those two and of
-// transpose reduction checked numerically against the reference evaluator, which computes each graph before and after
-// the pass on the same inputs.
+// The function passes of graph rewriting from C++: their identity, options,
+// options records and clones; and runs of rank alignment, layer-wise
+// constant folding and transpose reduction checked numerically against the
+// reference evaluator, which computes each graph before and after the pass
+// on the same inputs.
 #include "ReferenceEvaluator.h"
 #include "ValidationTestSupport.h"
 
@@ -17,14 +18,22 @@ TEST(TosaRewritingPasses, Identity) {
   struct Case {
     std::unique_ptr<Pass> pass;
     const char *name, *argument, *description;
+    std::vector<StringRef> dialects;
   };
   Case cases[] = {
       {createTosaMakeBroadcastablePass(), "TosaMakeBroadcastablePass", "tosa-make-broadcastable",
-       "TOSA rank Reshape to enable Broadcasting"},
+       "TOSA rank Reshape to enable Broadcasting", {}},
       {createTosaLayerwiseConstantFoldPass(), "TosaLayerwiseConstantFoldPass",
-       "tosa-layerwise-constant-fold", "Fold layerwise operations on constant tensors"},
+       "tosa-layerwise-constant-fold", "Fold layerwise operations on constant tensors", {}},
+      {createTosaReduceTransposes(), "TosaReduceTransposes", "tosa-reduce-transposes",
+       "Reduce transposes through other operators", {}},
+      {createTosaArithConstantToTosaConstPass(), "TosaArithConstantToTosaConstPass",
+       "tosa-arith-const-to-tosa-const", "Convert tensor arith.constant operations into tosa.const",
+       {"arith", "tosa"}},
+      {createTosaInputShapePass({}), "TosaInputShape", "tosa-experimental-input-shape",
+       "Override dynamic function arguments to specified static shapes.", {"tensor"}},
       {createTosaOptionalDecompositionsPass(), "TosaOptionalDecompositionsPass",
-       "tosa-optional-decompositions", "Applies Tosa operations optional decompositions"},
+       "tosa-optional-decompositions", "Applies Tosa operations optional decompositions", {}},
   };
   for (Case &c : cases) {
     EXPECT_EQ(c.pass->getName(), c.name);
@@ -33,11 +42,13 @@ TEST(TosaRewritingPasses, Identity) {
     EXPECT_EQ(c.pass->getOpName(), std::optional<StringRef>("func.func"));
     DialectRegistry registry;
     c.pass->getDependentDialects(registry);
-    EXPECT_TRUE(registry.empty()) << c.name;
+    EXPECT_EQ(registry.getDialectNames(), c.dialects) << c.name;
     EXPECT_EQ(c.pass->clone()->getTypeID(), c.pass->getTypeID()) << c.name;
   }
   EXPECT_TRUE(createTosaMakeBroadcastablePass()->getPassOptions().getOptions().empty());
   EXPECT_TRUE(createTosaOptionalDecompositionsPass()->getPassOptions().getOptions().empty());
+  EXPECT_TRUE(createTosaReduceTransposes()->getPassOptions().getOptions().empty());
+  EXPECT_TRUE(createTosaArithConstantToTosaConstPass()->getPassOptions().getOptions().empty());
 }
 
 TEST(TosaRewritingPasses, LayerwiseOptionAndRecord) {
