@@ -51,6 +51,9 @@ template KOVA_EXPORT std::optional<ruda::ArrayRef<int64_t>>
     kova::tosa::tryGetDenseResourceValues<int64_t>(ElementsAttr);
 template KOVA_EXPORT std::optional<ruda::ArrayRef<float>>
     kova::tosa::tryGetDenseResourceValues<float>(ElementsAttr);
+// Not exported: the narrowing pass reads f64 resources through it.
+template std::optional<ruda::ArrayRef<double>>
+    kova::tosa::tryGetDenseResourceValues<double>(ElementsAttr);
 
 //===----------------------------------------------------------------------===//
 // Reductions
