@@ -23,8 +23,8 @@
 
 // The double view of a resource constant, instantiated inside the library
 // only (lib/rewriting/TosaFolders.cpp).
-extern template std::optional<ruda::ArrayRef<double>>
-    kova::tosa::tryGetDenseResourceValues<double>(kova::ElementsAttr);
+extern template std::optional<ruda::ArrayRef<double>> kova::tosa::tryGetDenseResourceValues<double>(
+    kova::ElementsAttr);
 
 using namespace kova;
 using namespace kova::tosa;
@@ -257,14 +257,13 @@ TypeConverter::AttributeConversionResult toResult(FailureOr<Attribute> converted
 
 template <TosaNarrowKind Kind>
 LogicalResult convertGenericOp(Operation *op, ValueRange operands,
-                               ConversionPatternRewriter &rewriter,
-                               const TypeConverter *converter, bool aggressive) {
+                               ConversionPatternRewriter &rewriter, const TypeConverter *converter,
+                               bool aggressive) {
   ruda::SmallVector<Type, 4> resultTypes;
   if (failed(converter->convertTypes(op->getResultTypes(), resultTypes)))
     return failure();
 
-  ruda::SmallVector<Block *, 2> successors(op->getSuccessors().begin(),
-                                            op->getSuccessors().end());
+  ruda::SmallVector<Block *, 2> successors(op->getSuccessors().begin(), op->getSuccessors().end());
   OperationState state(op->getLoc(), op->getName(), operands, resultTypes, {}, successors);
   for (const NamedAttribute &named : op->getAttrDictionary().getValue()) {
     Attribute value = named.getValue();
@@ -272,8 +271,9 @@ LogicalResult convertGenericOp(Operation *op, ValueRange operands,
       FailureOr<Attribute> converted = tryConvertScalarAttribute<Kind>(value, aggressive);
       if (failed(converted))
         return rewriter.notifyMatchFailure(
-            op, "Scalar attribute narrowing would lose precision; enable aggressive rewrite to "
-                "override.");
+            op,
+            "Scalar attribute narrowing would lose precision; enable aggressive rewrite to "
+            "override.");
       value = *converted;
     } else if (auto typeAttr = ruda::dyn_cast<TypeAttr>(value)) {
       if (typeNeedsConversion<Kind>(typeAttr.getValue())) {
@@ -285,11 +285,13 @@ LogicalResult convertGenericOp(Operation *op, ValueRange operands,
       }
     } else if (auto dense = ruda::dyn_cast<DenseElementsAttr>(value)) {
       if (typeNeedsConversion<Kind>(dense.getType())) {
-        std::optional<Attribute> converted = converter->convertTypeAttribute(dense.getType(), value);
+        std::optional<Attribute> converted =
+            converter->convertTypeAttribute(dense.getType(), value);
         if (!converted)
           return rewriter.notifyMatchFailure(
-              op, "Failed to convert dense elements attribute without precision loss; enable "
-                  "aggressive rewrite to override.");
+              op,
+              "Failed to convert dense elements attribute without precision loss; enable "
+              "aggressive rewrite to override.");
         value = *converted;
       }
     } else if (auto resource = ruda::dyn_cast<DenseResourceElementsAttr>(value)) {
@@ -298,8 +300,9 @@ LogicalResult convertGenericOp(Operation *op, ValueRange operands,
             converter->convertTypeAttribute(resource.getType(), value);
         if (!converted)
           return rewriter.notifyMatchFailure(
-              op, "Failed to convert dense resource elements attribute without precision loss; "
-                  "enable aggressive rewrite to override.");
+              op,
+              "Failed to convert dense resource elements attribute without precision loss; "
+              "enable aggressive rewrite to override.");
         value = *converted;
       }
     }
@@ -366,7 +369,8 @@ public:
     auto inputType = ruda::dyn_cast<ShapedType>(adaptor.getInput().getType());
     if (!inputType || !inputType.hasRank() || axis >= uint64_t(inputType.getRank()) ||
         inputType.getShape()[axis] == ShapedType::kDynamic)
-      return rewriter.notifyMatchFailure(op, "Requires a static axis dimension for bounds checking.");
+      return rewriter.notifyMatchFailure(op,
+                                         "Requires a static axis dimension for bounds checking.");
     if (inputType.getShape()[axis] >= kInt32Max)
       return rewriter.notifyMatchFailure(op, "Axis dimension is too large to narrow safely.");
     Type resultType = getTypeConverter()->convertType(op.getOutput().getType());
@@ -397,8 +401,8 @@ public:
       return value >= kInt32Min && value <= kInt32Max;
     };
     if (!inRange(minAttr) || !inRange(maxAttr))
-      return rewriter.notifyMatchFailure(op,
-                                         "Clamp bounds exceed int32 range. Narrowing may lose data.");
+      return rewriter.notifyMatchFailure(
+          op, "Clamp bounds exceed int32 range. Narrowing may lose data.");
     auto resultType =
         ruda::dyn_cast_if_present<ShapedType>(getTypeConverter()->convertType(op.getType()));
     if (!resultType)
@@ -599,7 +603,7 @@ class TosaNarrowI64ToI32 : public impl::TosaNarrowI64ToI32PassBase<TosaNarrowI64
 public:
   void runOnOperation() override {
     if (failed(runTosaNarrowing<TosaNarrowKind::Int64ToInt32>(getOperation(), aggressiveRewrite,
-                                                               convertFunctionBoundaries)))
+                                                              convertFunctionBoundaries)))
       markPassFailed();
   }
 };
@@ -607,8 +611,8 @@ public:
 class TosaNarrowF64ToF32 : public impl::TosaNarrowF64ToF32PassBase<TosaNarrowF64ToF32> {
 public:
   void runOnOperation() override {
-    if (failed(runTosaNarrowing<TosaNarrowKind::Float64ToFloat32>(
-            getOperation(), aggressiveRewrite, convertFunctionBoundaries)))
+    if (failed(runTosaNarrowing<TosaNarrowKind::Float64ToFloat32>(getOperation(), aggressiveRewrite,
+                                                                  convertFunctionBoundaries)))
       markPassFailed();
   }
 };
