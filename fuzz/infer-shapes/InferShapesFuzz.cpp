@@ -5,64 +5,24 @@
 // reach an operation that was not refined, and changed function results no longer match their
 // callers), but it must print.
 #include "FuzzTarget.h"
+#include "PassFuzzSupport.h"
 
 #include "tosa-transforms/Passes.h"
 
-#include "kova/Dialect/Arith/ArithOps.h"
-#include "kova/Dialect/Func/FuncOps.h"
-#include "kova/Dialect/Tensor/TensorOps.h"
-#include "kova/Dialect/Tosa/TosaOps.h"
-#include "kova/IR/BuiltinOps.h"
-#include "kova/IR/Dialect.h"
-#include "kova/Parser/Parser.h"
-#include "kova/IR/Verifier.h"
-#include "kova/Pass/PassManager.h"
-#include "ruda/raw_ostream.h"
-
-#include <string>
-
 using namespace kova;
 
-namespace {
-/// A context with the dialects the driver loads, accepting unregistered operations, that drops
-/// diagnostics.
-class FuzzContext {
-public:
-  FuzzContext() : quiet(&context, [](Diagnostic &) { return success(); }) {
-    context.loadDialect<func::FuncDialect, arith::ArithDialect, tensor::TensorDialect,
-                        tosa::TosaDialect>();
-    context.allowUnregisteredDialects();
-  }
-  KovaContext *get() { return &context; }
-
-private:
-  KovaContext context;
-  ScopedDiagnosticHandler quiet;
-};
-}  // namespace
-
 int kova_fuzz_one(const uint8_t *data, size_t size) {
-  FuzzContext context;
-  std::string text(reinterpret_cast<const char *>(data), size);
-  OwningOpRef<ModuleOp> module = parseSourceString(text, context.get(), "fuzz.kir");
-  // The pass runs after verification; what does not verify is not its input.
-  if (!module || failed(verify(module->getOperation())))
+  fuzz::FuzzContext context;
+  OwningOpRef<ModuleOp> module = fuzz::parseVerified(data, size, context);
+  if (!module)
     return -1;
-
   for (int options = 0; options < 4; ++options) {
-    OwningOpRef<ModuleOp> copy(ruda::cast<ModuleOp>(module->getOperation()->clone()));
     tosa::TosaInferShapesPassOptions record;
     record.foldShapeExpressions = options & 1;
     record.convertFunctionBoundaries = options & 2;
-    PassManager pm(context.get());
-    pm.enableVerifier(false);
-    pm.setThreadCount(1);
-    pm.addNestedPass<func::FuncOp>(tosa::createTosaInferShapesPass(record));
-    (void)pm.run(copy->getOperation());
-    (void)verify(copy->getOperation());
-    std::string printed;
-    ruda::raw_string_ostream os(printed);
-    copy->getOperation()->print(os, OpPrintingFlags().printGenericOpForm());
+    fuzz::runOnCopy(context, *module, [&](PassManager &pm) {
+      pm.addNestedPass<func::FuncOp>(tosa::createTosaInferShapesPass(record));
+    });
   }
   return 0;
 }
