@@ -163,6 +163,10 @@ private:
                                   TensorValue &out);
   LogicalResult evaluatePool(Operation *op, const TensorValue &in, bool isMax, TensorValue &out);
   LogicalResult evaluateReduce(Operation *op, const TensorValue &in, TensorValue &out);
+  LogicalResult evaluatePad(Operation *op, std::vector<const TensorValue *> inputs,
+                            TensorValue &out);
+  LogicalResult evaluateConvolution(Operation *op, std::vector<const TensorValue *> inputs,
+                                    TensorValue &out);
 
   /// The first element of a constant operand (a zero point).
   FailureOr<double> scalarOperand(Value value) {
@@ -499,6 +503,148 @@ LogicalResult Evaluator::evaluateReduce(Operation *op, const TensorValue &in, Te
   return success();
 }
 
+/// pad: each dimension extended by (before, after) of the shape operand,
+/// the new elements the pad constant's (0 without one).
+LogicalResult Evaluator::evaluatePad(Operation *op, std::vector<const TensorValue *> inputs,
+                                     TensorValue &out) {
+  const TensorValue &in = *inputs[0];
+  std::vector<int64_t> padding(inputs[1]->elements.begin(), inputs[1]->elements.end());
+  if (padding.size() != 2 * in.shape.size())
+    return fail("a pad of another rank");
+  double padValue = 0;
+  if (inputs.size() > 2) {
+    if (inputs[2]->elements.empty())
+      return fail("a pad constant without values");
+    padValue = inputs[2]->elements[0];
+  }
+  out.shape = in.shape;
+  for (size_t d = 0; d < in.shape.size(); ++d) {
+    out.shape[d] += padding[2 * d] + padding[2 * d + 1];
+    if (padding[2 * d] < 0 || padding[2 * d + 1] < 0)
+      return fail("a negative padding");
+  }
+  (void)op;
+  for (int64_t linear = 0; linear < out.getNumElements(); ++linear) {
+    std::vector<int64_t> index = unflatten(linear, out.shape);
+    bool inside = true;
+    for (size_t d = 0; d < index.size(); ++d) {
+      index[d] -= padding[2 * d];
+      inside = inside && index[d] >= 0 && index[d] < in.shape[d];
+    }
+    out.elements.push_back(inside ? in.elements[size_t(flatten(index, in.shape))] : padValue);
+  }
+  return success();
+}
+
+/// conv2d, depthwise_conv2d and transpose_conv2d over [N, H, W, C]: every
+/// product (input − input zero point) · (weight − weight zero point) is
+/// added to an accumulator of the accumulator type (rounded or wrapped to
+/// it after every step), padding contributes nothing, and the bias (one
+/// value per output channel, or one for all) is added to the accumulator
+/// converted to the result type.
+LogicalResult Evaluator::evaluateConvolution(Operation *op,
+                                             std::vector<const TensorValue *> inputs,
+                                             TensorValue &out) {
+  StringRef name = op->getName().getStringRef();
+  DictionaryAttr attrs = op->getAttrDictionary();
+  auto array = [&](StringRef attrName) {
+    auto a = ruda::dyn_cast_if_present<DenseI64ArrayAttr>(attrs.get(attrName));
+    return a ? std::vector<int64_t>(a.asArrayRef().begin(), a.asArrayRef().end())
+             : std::vector<int64_t>();
+  };
+  const TensorValue &in = *inputs[0], &weight = *inputs[1], &bias = *inputs[2];
+  FailureOr<double> inputZp = scalarOperand(op->getOperand(3));
+  FailureOr<double> weightZp = scalarOperand(op->getOperand(4));
+  if (failed(inputZp) || failed(weightZp))
+    return failure();
+  auto accAttr = ruda::dyn_cast_if_present<TypeAttr>(attrs.get("acc_type"));
+  if (!accAttr)
+    return fail("a convolution without an accumulator type");
+  Type accType = accAttr.getValue();
+  Type resultType = elementTypeOf(op->getResult(0));
+  std::vector<int64_t> stride = array("stride");
+  if (in.shape.size() != 4 || weight.shape.size() != 4 || stride.size() != 2)
+    return fail("a convolution of an unexpected shape or attributes");
+  int64_t n = in.shape[0], ih = in.shape[1], iw = in.shape[2], ic = in.shape[3];
+  bool transposed = name == "tosa.transpose_conv2d";
+  bool depthwise = name == "tosa.depthwise_conv2d";
+  // The weight's layout: [OC, KH, KW, IC], depthwise [KH, KW, C, M].
+  int64_t kh = depthwise ? weight.shape[0] : weight.shape[1];
+  int64_t kw = depthwise ? weight.shape[1] : weight.shape[2];
+  int64_t wc = depthwise ? weight.shape[2] : weight.shape[3];
+  int64_t multiplier = depthwise ? weight.shape[3] : 1;
+  int64_t oc = depthwise ? ic * multiplier : weight.shape[0];
+  if (wc != ic)
+    return fail("a convolution whose weight has other input channels");
+  std::vector<int64_t> pad = transposed ? array("out_pad") : array("pad");
+  std::vector<int64_t> dilation = transposed ? std::vector<int64_t>{1, 1} : array("dilation");
+  if (pad.size() != 4 || dilation.size() != 2)
+    return fail("a convolution of an unexpected shape or attributes");
+  int64_t oh, ow;
+  if (transposed) {
+    oh = (ih - 1) * stride[0] + pad[0] + pad[1] + kh;
+    ow = (iw - 1) * stride[1] + pad[2] + pad[3] + kw;
+  } else {
+    oh = (ih - 1 + pad[0] + pad[1] - (kh - 1) * dilation[0]) / stride[0] + 1;
+    ow = (iw - 1 + pad[2] + pad[3] - (kw - 1) * dilation[1]) / stride[1] + 1;
+  }
+  if (oh < 1 || ow < 1)
+    return fail("a convolution without output");
+  if (bias.elements.size() != 1 && int64_t(bias.elements.size()) != oc)
+    return fail("a bias of another channel count");
+  out.shape = {n, oh, ow, oc};
+  std::vector<double> acc(size_t(out.getNumElements()), 0);
+  auto inputAt = [&](int64_t b, int64_t y, int64_t x, int64_t c) {
+    return in.elements[size_t(((b * ih + y) * iw + x) * ic + c)] - *inputZp;
+  };
+  auto accumulate = [&](int64_t b, int64_t y, int64_t x, int64_t c, double product) {
+    double &a = acc[size_t(((b * oh + y) * ow + x) * oc + c)];
+    a = roundTo(a + product, accType);
+  };
+  for (int64_t b = 0; b < n; ++b)
+    for (int64_t o = 0; o < oc; ++o)
+      for (int64_t ky = 0; ky < kh; ++ky)
+        for (int64_t kx = 0; kx < kw; ++kx) {
+          if (transposed) {
+            for (int64_t c = 0; c < ic; ++c) {
+              double w = weight.elements[size_t(((o * kh + ky) * kw + kx) * ic + c)] - *weightZp;
+              for (int64_t y = 0; y < ih; ++y)
+                for (int64_t x = 0; x < iw; ++x) {
+                  int64_t oy = y * stride[0] + pad[0] + ky, ox = x * stride[1] + pad[2] + kx;
+                  if (oy >= 0 && oy < oh && ox >= 0 && ox < ow)
+                    accumulate(b, oy, ox, o, roundTo(inputAt(b, y, x, c) * w, accType));
+                }
+            }
+            continue;
+          }
+          for (int64_t y = 0; y < oh; ++y)
+            for (int64_t x = 0; x < ow; ++x) {
+              int64_t iy = y * stride[0] + ky * dilation[0] - pad[0];
+              int64_t ix = x * stride[1] + kx * dilation[1] - pad[2];
+              if (iy < 0 || iy >= ih || ix < 0 || ix >= iw)
+                continue;
+              if (depthwise) {
+                int64_t c = o / multiplier, m = o % multiplier;
+                double w =
+                    weight.elements[size_t(((ky * kw + kx) * ic + c) * multiplier + m)] - *weightZp;
+                accumulate(b, y, x, o, roundTo(inputAt(b, iy, ix, c) * w, accType));
+              } else {
+                for (int64_t c = 0; c < ic; ++c) {
+                  double w =
+                      weight.elements[size_t(((o * kh + ky) * kw + kx) * ic + c)] - *weightZp;
+                  accumulate(b, y, x, o, roundTo(inputAt(b, iy, ix, c) * w, accType));
+                }
+              }
+            }
+        }
+  out.elements.resize(acc.size());
+  for (size_t i = 0; i < acc.size(); ++i) {
+    double biasValue = bias.elements[bias.elements.size() == 1 ? 0 : i % size_t(oc)];
+    out.elements[i] = roundTo(roundTo(acc[i], resultType) + biasValue, resultType);
+  }
+  return success();
+}
+
 LogicalResult Evaluator::evaluate(Operation *op) {
   StringRef name = op->getName().getStringRef();
   std::vector<const TensorValue *> inputs;
@@ -622,6 +768,13 @@ LogicalResult Evaluator::evaluate(Operation *op) {
     out.shape = inputs[0]->shape;
     for (double x : inputs[0]->elements)
       out.elements.push_back(roundTo(1.0 / x, elementType));
+  } else if (name == "tosa.pad") {
+    if (failed(evaluatePad(op, inputs, out)))
+      return failure();
+  } else if (name == "tosa.conv2d" || name == "tosa.depthwise_conv2d" ||
+             name == "tosa.transpose_conv2d") {
+    if (failed(evaluateConvolution(op, inputs, out)))
+      return failure();
   } else if (name == "tosa.max_pool2d" || name == "tosa.avg_pool2d") {
     if (failed(evaluatePool(op, *inputs[0], name == "tosa.max_pool2d", out)))
       return failure();

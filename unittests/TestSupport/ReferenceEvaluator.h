@@ -16,7 +16,9 @@
 // tosa.scatter, tosa.reshape, tosa.reverse, tosa.transpose, tosa.slice, tosa.concat,
 // tosa.max_pool2d, tosa.avg_pool2d, tosa.reduce_all, tosa.reduce_any,
 // tosa.reduce_max, tosa.reduce_min, tosa.reduce_product, tosa.reduce_sum,
-// tosa.reciprocal, and func.return. Anything else is an error that names
+// tosa.reciprocal, tosa.pad, tosa.conv2d, tosa.depthwise_conv2d,
+// tosa.transpose_conv2d (with their zero points and accumulator types), and
+// func.return. Anything else is an error that names
 // the operation. Operands of elementwise operations with a lower rank
 // broadcast as if 1s were prepended to their shapes.
 #ifndef KOVA_UNITTESTS_EVALUATOR_REFERENCEEVALUATOR_H

@@ -303,3 +303,72 @@ TEST(SampleValuesTest, DeterministicAndInRange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReferenceEvaluatorTest, PadAndConvolutions) {
+  struct Case {
+    const char *label, *text;
+    std::vector<TensorValue> args;
+    TensorValue expected;
+  };
+  const Case cases[] = {
+      {"pad with a pad constant", R"(
+func.func @f(%a: tensor<2xi32>) -> tensor<5xi32> {
+  %p = tosa.const_shape {values = dense<[1, 2]> : tensor<2xindex>} : () -> !tosa.shape<2>
+  %c = tosa.const {values = dense<7> : tensor<1xi32>} : () -> tensor<1xi32>
+  %0 = tosa.pad %a, %p, %c : (tensor<2xi32>, !tosa.shape<2>, tensor<1xi32>) -> tensor<5xi32>
+  func.return %0 : tensor<5xi32>
+})",
+       {{{2}, {1, 2}}},
+       {{5}, {7, 1, 2, 7, 7}}},
+      {"conv2d with an input zero point", R"(
+func.func @f(%x: tensor<1x3x1x1xi8>, %w: tensor<1x2x1x1xi8>) -> tensor<1x2x1x1xi32> {
+  %zi = tosa.const {values = dense<1> : tensor<1xi8>} : () -> tensor<1xi8>
+  %zw = tosa.const {values = dense<0> : tensor<1xi8>} : () -> tensor<1xi8>
+  %b = tosa.const {values = dense<5> : tensor<1xi32>} : () -> tensor<1xi32>
+  %0 = tosa.conv2d %x, %w, %b, %zi, %zw {acc_type = i32, dilation = array<i64: 1, 1>, pad = array<i64: 0, 0, 0, 0>, stride = array<i64: 1, 1>} : (tensor<1x3x1x1xi8>, tensor<1x2x1x1xi8>, tensor<1xi32>, tensor<1xi8>, tensor<1xi8>) -> tensor<1x2x1x1xi32>
+  func.return %0 : tensor<1x2x1x1xi32>
+})",
+       {{{1, 3, 1, 1}, {1, 2, 3}}, {{1, 2, 1, 1}, {1, 2}}},
+       // (1-1)*1 + (2-1)*2 + 5, (2-1)*1 + (3-1)*2 + 5
+       {{1, 2, 1, 1}, {7, 10}}},
+      {"depthwise_conv2d with a weight zero point and padding", R"(
+func.func @f(%x: tensor<1x1x2x2xi8>, %w: tensor<1x1x2x2xi8>) -> tensor<1x1x3x4xi32> {
+  %zi = tosa.const {values = dense<0> : tensor<1xi8>} : () -> tensor<1xi8>
+  %zw = tosa.const {values = dense<1> : tensor<1xi8>} : () -> tensor<1xi8>
+  %b = tosa.const {values = dense<[0, 100, 200, 300]> : tensor<4xi32>} : () -> tensor<4xi32>
+  %0 = tosa.depthwise_conv2d %x, %w, %b, %zi, %zw {acc_type = i32, dilation = array<i64: 1, 1>, pad = array<i64: 0, 0, 0, 1>, stride = array<i64: 1, 1>} : (tensor<1x1x2x2xi8>, tensor<1x1x2x2xi8>, tensor<4xi32>, tensor<1xi8>, tensor<1xi8>) -> tensor<1x1x3x4xi32>
+  func.return %0 : tensor<1x1x3x4xi32>
+})",
+       {{{1, 1, 2, 2}, {1, 2, 3, 4}}, {{1, 1, 2, 2}, {2, 3, 4, 5}}},
+       // channel c * 2 + m: x[c] * (w[c][m] - 1) + bias; the padded column gives the bias
+       {{1, 1, 3, 4}, {1, 102, 206, 308, 3, 106, 212, 316, 0, 100, 200, 300}}},
+      {"transpose_conv2d with stride 2", R"(
+func.func @f(%x: tensor<1x2x1x1xf32>, %w: tensor<1x2x1x1xf32>) -> tensor<1x4x1x1xf32> {
+  %z = tosa.const {values = dense<0.0> : tensor<1xf32>} : () -> tensor<1xf32>
+  %b = tosa.const {values = dense<10.0> : tensor<1xf32>} : () -> tensor<1xf32>
+  %0 = tosa.transpose_conv2d %x, %w, %b, %z, %z {acc_type = f32, out_pad = array<i64: 0, 0, 0, 0>, stride = array<i64: 2, 1>} : (tensor<1x2x1x1xf32>, tensor<1x2x1x1xf32>, tensor<1xf32>, tensor<1xf32>, tensor<1xf32>) -> tensor<1x4x1x1xf32>
+  func.return %0 : tensor<1x4x1x1xf32>
+})",
+       {{{1, 2, 1, 1}, {1, 2}}, {{1, 2, 1, 1}, {3, 4}}},
+       {{1, 4, 1, 1}, {13, 14, 16, 18}}},
+      {"transpose_conv2d with a negative out_pad and an i8 zero point", R"(
+func.func @f(%x: tensor<1x2x1x1xi8>, %w: tensor<1x2x1x1xi8>) -> tensor<1x3x1x1xi32> {
+  %zi = tosa.const {values = dense<1> : tensor<1xi8>} : () -> tensor<1xi8>
+  %zw = tosa.const {values = dense<0> : tensor<1xi8>} : () -> tensor<1xi8>
+  %b = tosa.const {values = dense<0> : tensor<1xi32>} : () -> tensor<1xi32>
+  %0 = tosa.transpose_conv2d %x, %w, %b, %zi, %zw {acc_type = i32, out_pad = array<i64: -1, 0, 0, 0>, stride = array<i64: 2, 1>} : (tensor<1x2x1x1xi8>, tensor<1x2x1x1xi8>, tensor<1xi32>, tensor<1xi8>, tensor<1xi8>) -> tensor<1x3x1x1xi32>
+  func.return %0 : tensor<1x3x1x1xi32>
+})",
+       {{{1, 2, 1, 1}, {2, 3}}, {{1, 2, 1, 1}, {3, 4}}},
+       // inputs 1 and 2 after the zero point; the first row is cut away
+       {{1, 3, 1, 1}, {4, 6, 8}}},
+  };
+  for (const Case &c : cases) {
+    TensorValue r = run(c.text, c.args);
+    EXPECT_EQ(r, c.expected) << c.label << ": " << toString(r) << " " << message;
+  }
+}
+
+}  // namespace
