@@ -5,6 +5,9 @@
 #include "ValidationTestSupport.h"
 
 #include "tosa-transforms/Passes.h"
+#include "tosa-transforms/RewritePatterns.h"
+
+#include "kova/Rewrite/PatternMatch.h"
 
 #include <string>
 
@@ -127,6 +130,41 @@ TEST_F(TosaOptionalDecompositionsTest, DepthwiseMatchesOriginal) {
         ">\n" + "  func.return %0 : tensor<" + r + ">\n}\n";
     checkDecomposition(text, "tosa.depthwise_conv2d", k.label);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The strided converter applied directly, without the greedy driver that
+// erases what a decline leaves: a weight zero point held in an argument is
+// only found after the weight padding's shape value was built, which stays
+// behind without users while the convolution is untouched.
+TEST_F(TosaOptionalDecompositionsTest, StridedDeclineLeavesWeightPadding) {
+  OwningOpRef<ModuleOp> module = parse(R"(
+func.func @f(%x: tensor<1x4x4x3xi8>, %w: tensor<5x3x3x3xi8>, %b: tensor<5xi32>, %zw: tensor<1xi8>) -> tensor<1x9x9x5xi32> {
+  %zi = tosa.const {values = dense<0> : tensor<1xi8>} : () -> tensor<1xi8>
+  %0 = tosa.transpose_conv2d %x, %w, %b, %zi, %zw {acc_type = i32, out_pad = array<i64: 0, 0, 0, 0>, stride = array<i64: 2, 2>} : (tensor<1x4x4x3xi8>, tensor<5x3x3x3xi8>, tensor<5xi32>, tensor<1xi8>, tensor<1xi8>) -> tensor<1x9x9x5xi32>
+  func.return %0 : tensor<1x9x9x5xi32>
+})");
+  ASSERT_TRUE(module);
+  RewritePatternSet patterns(&context);
+  populateTosaDecomposeTransposeConv(&context, patterns);
+  ASSERT_EQ(patterns.getNativePatterns().size(), 2u);
+  TransposeConv2DOp conv;
+  module->getOperation()->walk([&](TransposeConv2DOp op) { conv = op; });
+  ASSERT_TRUE(conv);
+  PatternRewriter rewriter(&context);
+  rewriter.setInsertionPoint(conv);
+  EXPECT_TRUE(failed(patterns.getNativePatterns()[1]->matchAndRewrite(conv, rewriter)));
+  std::vector<std::string> left;
+  module->getOperation()->walk([&](Operation *op) {
+    if (op->getName().getStringRef().starts_with("tosa."))
+      left.push_back(op->getName().getStringRef().str() + (op->use_empty() ? " unused" : ""));
+  });
+  const std::vector<std::string> expected = {"tosa.const", "tosa.const_shape unused",
+                                             "tosa.transpose_conv2d"};
+  EXPECT_EQ(left, expected);
 }
 
 }  // namespace
