@@ -11,6 +11,11 @@
 
 namespace ruda {
 [[noreturn]] RUDA_EXPORT void reportFatalInternalError(const char *msg, const char *file, int line);
+/// An allocation failed: calls the handler of std::set_new_handler, as a
+/// failing operator new would, so a program that installs one (to report
+/// the failure and exit) handles every allocation alike; without one, or
+/// when it returns, a fatal error.
+[[noreturn]] RUDA_EXPORT void reportOutOfMemory(const char *file, int line);
 }  // namespace ruda
 
 // Checks an internal invariant; never used for what outside input can cause.

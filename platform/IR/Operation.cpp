@@ -101,7 +101,8 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
   size_t totalBytes = prefixBytes + sizeof(Operation) + numRegions * sizeof(Region) +
                       numSuccessors * sizeof(BlockOperand) + numOperands * sizeof(OpOperand);
   char *memory = static_cast<char *>(std::malloc(totalBytes));
-  ruda_assert(memory, "out of memory creating an operation");
+  if (!memory)
+    ruda::reportOutOfMemory(__FILE__, __LINE__);
 
   Operation *op = new (memory + prefixBytes)
       Operation(location, name, numResults, numSuccessors, numRegions, inherent, discardable);
@@ -266,7 +267,8 @@ void Operation::insertOperands(unsigned index, ValueRange newOperands) {
     // Grow into a heap array; the inline slots stay unused.
     unsigned newCapacity = std::max(newSize, unsigned(operandCapacity) * 2u);
     auto *storage = static_cast<OpOperand *>(std::malloc(newCapacity * sizeof(OpOperand)));
-    ruda_assert(storage, "out of memory growing an operand list");
+    if (!storage)
+      ruda::reportOutOfMemory(__FILE__, __LINE__);
     for (unsigned i = 0; i != numOperands; ++i) {
       unsigned dest = i < index ? i : i + count;
       new (&storage[dest]) OpOperand(this);

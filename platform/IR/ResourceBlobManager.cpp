@@ -28,7 +28,7 @@ void *allocateAligned(size_t size, size_t align) {
     rounded = align;
   void *ptr = std::aligned_alloc(align, rounded);
   if (!ptr)
-    ruda::reportFatalInternalError("out of memory allocating a resource blob", __FILE__, __LINE__);
+    ruda::reportOutOfMemory(__FILE__, __LINE__);
   return ptr;
 }
 } // namespace

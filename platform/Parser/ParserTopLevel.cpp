@@ -22,6 +22,8 @@ using namespace kova;
 using namespace kova::detail;
 
 namespace {
+constexpr uint64_t kMaxResourceAlignment = uint64_t(1) << 16;
+
 ParseResult parseResourcesSection(Parser &p) {
   p.consumeToken();  // resources
   if (failed(p.parseToken(Token::l_brace, "after 'resources'")))
@@ -48,10 +50,10 @@ ParseResult parseResourcesSection(Parser &p) {
         alignTok.is(Token::integer) ? alignTok.getUInt64IntegerValue() : std::nullopt;
     if (!align)
       return p.emitExpected("alignment");
-    if (*align == 0 || (*align & (*align - 1)) != 0 || *align > (uint64_t(1) << 32))
+    // Checked before the blob is allocated: its storage is aligned to it.
+    if (*align == 0 || (*align & (*align - 1)) != 0 || *align > kMaxResourceAlignment)
       return p.emitError(alignTok.getLoc(),
-                         "resource alignment must be a power of two up to "
-                         "2^32, got ")
+                         "resource alignment must be a power of two no larger than 2^16, got ")
              << *align;
     p.consumeToken();
     if (failed(p.parseToken(Token::r_paren, "after alignment")))

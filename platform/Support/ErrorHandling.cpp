@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace ruda {
 
@@ -19,6 +20,12 @@ void reportFatalInternalError(const char *msg, const char *file, int line) {
     (void)ignored;
   }
   std::abort();
+}
+
+void reportOutOfMemory(const char *file, int line) {
+  if (std::new_handler handler = std::get_new_handler())
+    handler();
+  reportFatalInternalError("out of memory", file, line);
 }
 
 }  // namespace ruda

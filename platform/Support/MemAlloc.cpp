@@ -13,7 +13,7 @@ void *allocate_buffer(size_t size, size_t alignment) {
   else
     result = std::malloc(size ? size : 1);
   if (!result)
-    reportFatalInternalError("out of memory", __FILE__, __LINE__);
+    reportOutOfMemory(__FILE__, __LINE__);
   return result;
 }
 

@@ -36,7 +36,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -220,7 +222,21 @@ std::vector<InputCase> splitCases(StringRef text) {
 /// pipes) are written in place.
 class OutputFile {
 public:
-  ~OutputFile() { discard(); }
+  OutputFile() = default;
+  OutputFile(const OutputFile &) = delete;
+  OutputFile &operator=(const OutputFile &) = delete;
+  ~OutputFile() {
+    discard();
+    if (active == this)
+      active = nullptr;
+  }
+
+  /// Removes the temporary file of the open output, if any, without
+  /// allocating (for the out-of-memory handler).
+  static void removeTemporaryFile() {
+    if (active && !active->temporaryPath.empty())
+      ::unlink(active->temporaryPath.c_str());
+  }
 
   /// Failure (after printing an error) when the file cannot be created.
   LogicalResult open(const std::string &path) {
@@ -255,6 +271,7 @@ public:
       return failure();
     }
     file.emplace(fd, /*shouldClose=*/true);
+    active = this;
     return success();
   }
 
@@ -303,10 +320,21 @@ private:
     temporaryPath.clear();
   }
 
+  static inline OutputFile *active = nullptr;
   std::string path;
   std::string temporaryPath;
   std::optional<ruda::raw_fd_ostream> file;
 };
+
+/// Running out of memory ends the run as an error, not an abort: any
+/// temporary output file is removed and nothing more is allocated.
+[[noreturn]] void handleOutOfMemory() {
+  OutputFile::removeTemporaryFile();
+  static const char message[] = "kova-opt: error: out of memory\n";
+  ssize_t ignored = ::write(STDERR_FILENO, message, sizeof(message) - 1);
+  (void)ignored;
+  std::_Exit(1);
+}
 
 void registerDialects(DialectRegistry &registry) {
   registry
@@ -398,6 +426,7 @@ void printHelp(raw_ostream &os) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  std::set_new_handler(handleOutOfMemory);
 #ifdef KOVA_OPT_WITH_TOSA_TRANSFORMS
   tosa::registerTosaTransformsPasses();
 #endif

@@ -173,7 +173,7 @@ TEST_F(ParserTest, ErrorsAreLocated) {
        "t.kir:3:15: error: hex data must start with '0x'"},
       {"\"foo.op\"() {v = dense_resource<b> : tensor<1xi8>} : () -> ()\nresources {\nb = "
        "align(\n3) \"0x01\"\n}",
-       "t.kir:4:1: error: resource alignment must be a power of two up to 2^32, got 3"},
+       "t.kir:4:1: error: resource alignment must be a power of two no larger than 2^16, got 3"},
       {"\"foo.op\"() {v = dense_resource<\nb> : tensor<2xi32>} : () -> ()\nresources {\nb = "
        "align(4) \"0x01000000\"\n}",
        "t.kir:2:1: error: resource 'b' holds 4 bytes but type 'tensor<2xi32>' needs 2 elements of "

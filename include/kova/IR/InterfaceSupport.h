@@ -24,6 +24,7 @@
 
 #include "kova/IR/TypeID.h"
 #include "ruda/ArrayRef.h"
+#include "ruda/Compiler.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -87,6 +88,8 @@ public:
     if (contains(interfaceID))
       return;
     void *mem = std::malloc(sizeof(Model));
+    if (!mem)
+      ruda::reportOutOfMemory(__FILE__, __LINE__);
     new (mem) Model();
     insert(interfaceID, mem, [](void *p) {
       static_cast<Model *>(p)->~Model();
