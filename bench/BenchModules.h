@@ -9,8 +9,8 @@
 #include "BenchDialects.h"
 
 #include "kova/IR/Operation.h"
-#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Parser/Parser.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -86,11 +86,10 @@ void BM_LookupConv2d(benchmark::State &state) {
 }
 BENCHMARK(BM_LookupConv2d);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   return kova::bench::runBenchmarks(
       argc, argv,
-      {{"lookup in both tables / one collection (conv2d)", "BM_LookupConv2d",
-        "BM_CollectConv2d"}});
+      {{"lookup in both tables / one collection (conv2d)", "BM_LookupConv2d", "BM_CollectConv2d"}});
 }

@@ -11,8 +11,8 @@
 #include "kova/IR/BuiltinAttributes.h"
 #include "kova/IR/DenseElementsAttr.h"
 #include "kova/IR/Operation.h"
-#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Parser/Parser.h"
 #include "ruda/raw_ostream.h"
 
 #include <malloc.h>

@@ -72,9 +72,7 @@ BENCHMARK(BM_Greedy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 class NeverMatches : public RewritePattern {
 public:
   NeverMatches(StringRef rootName, KovaContext *context) : RewritePattern(rootName, 1, context) {}
-  LogicalResult matchAndRewrite(Operation *, PatternRewriter &) const override {
-    return failure();
-  }
+  LogicalResult matchAndRewrite(Operation *, PatternRewriter &) const override { return failure(); }
 };
 
 /// The greedy driver's own cost: one sweep in which every operation of the
@@ -255,8 +253,8 @@ int main(int argc, char **argv) {
         "BM_Greedy/100000", true},
        {"conversion: time per op, 100k over 10k (goal: at most 1.5)", "BM_FullConversion/10000",
         "BM_FullConversion/100000", true},
-       {"greedy, no match: time over the bare walk (goal: at most 5)",
-        "BM_GreedyNoMatch/100000", "BM_BareWalk/100000"},
+       {"greedy, no match: time over the bare walk (goal: at most 5)", "BM_GreedyNoMatch/100000",
+        "BM_BareWalk/100000"},
        {"conversion, all legal: time over bare walk (goal: at most 6)",
         "BM_FullConversionNothingToConvert/100000", "BM_BareWalk/100000"},
        {"function pipeline: 1 thread over 8 threads (goal: at least 4)",

@@ -100,7 +100,7 @@ void BM_Verify(benchmark::State &state) {
 }
 BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   return bench::runBenchmarks(

@@ -70,8 +70,7 @@ bool loadSeeds(const std::string &dir, std::vector<Bytes> &seeds) {
     if (it->is_regular_file(ec))
       paths.push_back(it->path());
   if (ec) {
-    std::fprintf(stderr, "fuzz driver: cannot list '%s': %s\n", dir.c_str(),
-                 ec.message().c_str());
+    std::fprintf(stderr, "fuzz driver: cannot list '%s': %s\n", dir.c_str(), ec.message().c_str());
     return false;
   }
   std::sort(paths.begin(), paths.end());
@@ -92,68 +91,68 @@ void mutate(Bytes &input, const std::vector<Bytes> &seeds, size_t maxSize, Rando
   for (size_t e = 0; e < edits; ++e) {
     size_t size = input.size();
     switch (random.below(8)) {
-    case 0: // flip one bit
-      if (size)
-        input[random.below(size)] ^= static_cast<uint8_t>(1u << random.below(8));
-      break;
-    case 1: // replace a byte by an interesting one
-      if (size)
-        input[random.below(size)] =
-            static_cast<uint8_t>(kInteresting[random.below(sizeof(kInteresting) - 1)]);
-      break;
-    case 2: // insert an interesting byte
-      if (size < maxSize)
+      case 0:  // flip one bit
+        if (size)
+          input[random.below(size)] ^= static_cast<uint8_t>(1u << random.below(8));
+        break;
+      case 1:  // replace a byte by an interesting one
+        if (size)
+          input[random.below(size)] =
+              static_cast<uint8_t>(kInteresting[random.below(sizeof(kInteresting) - 1)]);
+        break;
+      case 2:  // insert an interesting byte
+        if (size < maxSize)
+          input.insert(input.begin() + static_cast<ptrdiff_t>(random.below(size + 1)),
+                       static_cast<uint8_t>(kInteresting[random.below(sizeof(kInteresting) - 1)]));
+        break;
+      case 3:  // insert a random byte
+        if (size < maxSize)
+          input.insert(input.begin() + static_cast<ptrdiff_t>(random.below(size + 1)),
+                       static_cast<uint8_t>(random.next()));
+        break;
+      case 4: {  // erase a range
+        if (!size)
+          break;
+        size_t at = random.below(size);
+        size_t len = 1 + random.below(std::min<size_t>(size - at, 16));
+        input.erase(input.begin() + static_cast<ptrdiff_t>(at),
+                    input.begin() + static_cast<ptrdiff_t>(at + len));
+        break;
+      }
+      case 5: {  // duplicate a range in place, which deepens nesting
+        if (!size)
+          break;
+        size_t at = random.below(size);
+        size_t len = 1 + random.below(std::min<size_t>(size - at, 32));
+        if (size + len > maxSize)
+          break;
+        Bytes copy(input.begin() + static_cast<ptrdiff_t>(at),
+                   input.begin() + static_cast<ptrdiff_t>(at + len));
+        input.insert(input.begin() + static_cast<ptrdiff_t>(at), copy.begin(), copy.end());
+        break;
+      }
+      case 6: {  // splice in a piece of another seed
+        const Bytes &other = seeds[random.below(seeds.size())];
+        if (other.empty())
+          break;
+        size_t from = random.below(other.size());
+        size_t len = 1 + random.below(std::min<size_t>(other.size() - from, 64));
+        if (size + len > maxSize)
+          break;
         input.insert(input.begin() + static_cast<ptrdiff_t>(random.below(size + 1)),
-                     static_cast<uint8_t>(kInteresting[random.below(sizeof(kInteresting) - 1)]));
-      break;
-    case 3: // insert a random byte
-      if (size < maxSize)
-        input.insert(input.begin() + static_cast<ptrdiff_t>(random.below(size + 1)),
-                     static_cast<uint8_t>(random.next()));
-      break;
-    case 4: { // erase a range
-      if (!size)
+                     other.begin() + static_cast<ptrdiff_t>(from),
+                     other.begin() + static_cast<ptrdiff_t>(from + len));
         break;
-      size_t at = random.below(size);
-      size_t len = 1 + random.below(std::min<size_t>(size - at, 16));
-      input.erase(input.begin() + static_cast<ptrdiff_t>(at),
-                  input.begin() + static_cast<ptrdiff_t>(at + len));
-      break;
-    }
-    case 5: { // duplicate a range in place, which deepens nesting
-      if (!size)
+      }
+      case 7:  // truncate
+        if (size)
+          input.resize(random.below(size));
         break;
-      size_t at = random.below(size);
-      size_t len = 1 + random.below(std::min<size_t>(size - at, 32));
-      if (size + len > maxSize)
-        break;
-      Bytes copy(input.begin() + static_cast<ptrdiff_t>(at),
-                 input.begin() + static_cast<ptrdiff_t>(at + len));
-      input.insert(input.begin() + static_cast<ptrdiff_t>(at), copy.begin(), copy.end());
-      break;
-    }
-    case 6: { // splice in a piece of another seed
-      const Bytes &other = seeds[random.below(seeds.size())];
-      if (other.empty())
-        break;
-      size_t from = random.below(other.size());
-      size_t len = 1 + random.below(std::min<size_t>(other.size() - from, 64));
-      if (size + len > maxSize)
-        break;
-      input.insert(input.begin() + static_cast<ptrdiff_t>(random.below(size + 1)),
-                   other.begin() + static_cast<ptrdiff_t>(from),
-                   other.begin() + static_cast<ptrdiff_t>(from + len));
-      break;
-    }
-    case 7: // truncate
-      if (size)
-        input.resize(random.below(size));
-      break;
     }
   }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   std::string corpus;
@@ -177,7 +176,7 @@ int main(int argc, char **argv) {
   }
 
   std::vector<Bytes> seeds;
-  seeds.emplace_back(); // the empty input
+  seeds.emplace_back();  // the empty input
   if (!corpus.empty() && !loadSeeds(corpus, seeds))
     return 1;
 
@@ -189,7 +188,7 @@ int main(int argc, char **argv) {
   for (const Bytes &seed : seeds)
     kova_fuzz_one(seed.data(), seed.size());
 
-  Random random(0x6b6f7661); // fixed, so that every run tries the same inputs
+  Random random(0x6b6f7661);  // fixed, so that every run tries the same inputs
   for (long i = 0; i < runs; ++i) {
     Bytes input = seeds[random.below(seeds.size())];
     mutate(input, seeds, maxSize, random);

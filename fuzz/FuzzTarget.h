@@ -12,4 +12,4 @@
 // Runs the target on one input. Returns 0; -1 asks libFuzzer not to keep the input in its corpus.
 int kova_fuzz_one(const uint8_t *data, size_t size);
 
-#endif // KOVA_FUZZ_FUZZTARGET_H
+#endif  // KOVA_FUZZ_FUZZTARGET_H

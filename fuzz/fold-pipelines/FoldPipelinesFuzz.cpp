@@ -10,8 +10,8 @@
 #include "kova/Dialect/Func/FuncOps.h"
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/BuiltinOps.h"
-#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Parser/Parser.h"
 #include "kova/Pass/PassManager.h"
 #include "ruda/raw_ostream.h"
 

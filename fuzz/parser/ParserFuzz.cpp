@@ -10,8 +10,8 @@
 #include "kova/Dialect/Tensor/TensorOps.h"
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/Dialect.h"
-#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Parser/Parser.h"
 #include "ruda/raw_ostream.h"
 #ifdef KOVA_PARSER_FUZZ_WITH_TOSA
 #include "kova/Dialect/Tosa/TosaOps.h"

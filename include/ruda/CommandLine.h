@@ -187,8 +187,7 @@ public:
       out = static_cast<T>(value);
     } else {
       unsigned long long value;
-      if (failed(
-              detail::parseUnsigned(argName, text, std::numeric_limits<T>::max(), value, error)))
+      if (failed(detail::parseUnsigned(argName, text, std::numeric_limits<T>::max(), value, error)))
         return failure();
       out = static_cast<T>(value);
     }

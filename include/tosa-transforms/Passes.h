@@ -37,7 +37,8 @@ namespace kova::tosa {
 #define TOSA_PASSES_KIND_PLAIN PLAIN,
 #define TOSA_PASSES_KIND_ARGS(name) ARGS, name
 #define TOSA_PASSES_BY_KIND_I(...) TOSA_PASSES_BY_KIND_II(__VA_ARGS__)
-#define TOSA_PASSES_BY_KIND_II(Prefix, Class, Kind, ...) Prefix##Kind(Class __VA_OPT__(, ) __VA_ARGS__)
+#define TOSA_PASSES_BY_KIND_II(Prefix, Class, Kind, ...) \
+  Prefix##Kind(Class __VA_OPT__(, ) __VA_ARGS__)
 
 //===----------------------------------------------------------------------===//
 // Options records: one field per option, in declaration order.
@@ -72,7 +73,7 @@ namespace kova::tosa {
   KOVA_EXPORT std::unique_ptr<::kova::Pass> create##Class(Class##Options options); \
   }
 #define TOSA_PASSES_CREATE_PLAIN(Class) KOVA_EXPORT std::unique_ptr<::kova::Pass> create##Class();
-#define TOSA_PASSES_CREATE_ARGS(Class, name)                                       \
+#define TOSA_PASSES_CREATE_ARGS(Class, name)                                     \
   KOVA_EXPORT std::unique_ptr<::kova::Pass> name(std::vector<std::string> args); \
   namespace impl {                                                               \
   std::unique_ptr<::kova::Pass> create##Class();                                 \

@@ -147,8 +147,8 @@ void assignOptions(PassT &pass, const ArgsList &list) {
 #define TOSA_PASSES_HOOK_ARGS(name) TOSA_PASSES_HOOK_ARGS_LIST
 #define TOSA_PASSES_HOOK_ARGS_LIST(Class) using Class##Record = ArgsList;
 #define TOSA_PASS(Class, argument, Anchor, Constructors, description, Dialects, OptionList) \
-  TOSA_PASSES_HOOK_##Constructors(Class)                                                   \
-  std::unique_ptr<::kova::Pass> construct##Class(const Class##Record *options);
+  TOSA_PASSES_HOOK_##Constructors(Class) std::unique_ptr<::kova::Pass> construct##Class(    \
+      const Class##Record *options);
 #include "tosa-transforms/Passes.def"
 #undef TOSA_PASSES_HOOK_RECORD
 #undef TOSA_PASSES_HOOK_PLAIN
@@ -163,15 +163,14 @@ void assignOptions(PassT &pass, const ArgsList &list) {
 /// the row's constructor hook, which builds `Derived`, the pass class
 /// (derived from kova::tosa::impl::<Class>Base<Derived>, private to the
 /// file, its name free). Write it at file scope, after the class.
-#define TOSA_PASS_CONSTRUCTORS(Class, Derived)                                                \
-  std::unique_ptr<::kova::Pass> kova::tosa::impl::construct##Class(                            \
-      const Class##Record *options) {                                                          \
-    static_assert(std::is_base_of_v<Class##Base<Derived>, Derived>,                            \
-                  "the pass of row " #Class " derives from impl::" #Class "Base<" #Derived ">"); \
-    auto pass = std::make_unique<Derived>();                                                   \
-    if (options)                                                                               \
-      assignOptions(*pass, *options);                                                          \
-    return pass;                                                                               \
+#define TOSA_PASS_CONSTRUCTORS(Class, Derived)                                                     \
+  std::unique_ptr<::kova::Pass> kova::tosa::impl::construct##Class(const Class##Record *options) { \
+    static_assert(std::is_base_of_v<Class##Base<Derived>, Derived>,                                \
+                  "the pass of row " #Class " derives from impl::" #Class "Base<" #Derived ">");   \
+    auto pass = std::make_unique<Derived>();                                                       \
+    if (options)                                                                                   \
+      assignOptions(*pass, *options);                                                              \
+    return pass;                                                                                   \
   }
 
 #endif  // TOSA_TRANSFORMS_PASSESBASE_H

@@ -8,12 +8,12 @@
 #define TOSA_TRANSFORMS_TOSAPROFILECOMPLIANCE_H
 
 #include "kova/Dialect/Tosa/TosaEnums.h"
-#include "kova/IR/TypeID.h"
 #include "kova/IR/Export.h"
+#include "kova/IR/TypeID.h"
 #include "ruda/ArrayRef.h"
+#include "ruda/DenseMap.h"
 #include "ruda/LogicalResult.h"
 #include "ruda/SmallString.h"
-#include "ruda/DenseMap.h"
 #include "ruda/SmallVector.h"
 #include "ruda/StringRef.h"
 
@@ -29,8 +29,8 @@ class Value;
 class ValueRange;
 namespace tosa {
 class TargetEnv;
-} // namespace tosa
-} // namespace kova
+}  // namespace tosa
+}  // namespace kova
 
 /// One element type as the tables see it: the identity of its class and the
 /// width that kova::tosa::getBitWidth reports. An integer's signedness is not
@@ -44,8 +44,8 @@ struct TypeInfo {
 
 /// How the requirements of a table entry combine.
 enum class ModeCombination : uint32_t {
-  anyOf = 1, ///< at least one requirement enabled
-  allOf = 2, ///< every requirement enabled
+  anyOf = 1,  ///< at least one requirement enabled
+  allOf = 2,  ///< every requirement enabled
 };
 
 /// One table entry: the profiles or extensions it is about, the type tuples
@@ -123,8 +123,7 @@ public:
   ruda::LogicalResult checkProfile(kova::Operation *op, const kova::tosa::TargetEnv &env);
   ruda::LogicalResult checkExtension(kova::Operation *op, const kova::tosa::TargetEnv &env);
   template <typename T>
-  ruda::LogicalResult checkProfileOrExtension(kova::Operation *op,
-                                              const kova::tosa::TargetEnv &env,
+  ruda::LogicalResult checkProfileOrExtension(kova::Operation *op, const kova::tosa::TargetEnv &env,
                                               const ruda::SmallVector<ruda::ArrayRef<T>> &groups);
 
   /// Fails, with one error suggesting the closest listed combination, for an
@@ -135,16 +134,16 @@ public:
   /// types, one result entry (holding that one tuple) per matching tuple, in
   /// table order. Failure when the table has no key for the name.
   template <typename T>
-  ruda::FailureOr<ruda::SmallVector<OpComplianceInfo<T>>>
-  getOperatorMatchedEntries(kova::Operation *op);
+  ruda::FailureOr<ruda::SmallVector<OpComplianceInfo<T>>> getOperatorMatchedEntries(
+      kova::Operation *op);
   template <typename T>
-  ruda::SmallVector<OpComplianceInfo<T>>
-  findMatchedEntries(kova::Operation *op, ruda::SmallVector<OpComplianceInfo<T>> compInfo);
+  ruda::SmallVector<OpComplianceInfo<T>> findMatchedEntries(
+      kova::Operation *op, ruda::SmallVector<OpComplianceInfo<T>> compInfo);
 
   /// The printed names of all members of all groups, in order.
   template <typename T>
-  ruda::SmallVector<ruda::StringRef, 3>
-  stringifyProfile(const ruda::SmallVector<ruda::ArrayRef<T>> &groups);
+  ruda::SmallVector<ruda::StringRef, 3> stringifyProfile(
+      const ruda::SmallVector<ruda::ArrayRef<T>> &groups);
 
   /// The table name of an element type ("i8", "bf16", "fp8e4m3", "mxint8");
   /// "unknown" for a class the tables never use.
@@ -181,4 +180,4 @@ private:
   ruda::DenseMap<const void *, ClassEntries> classEntries;
 };
 
-#endif // TOSA_TRANSFORMS_TOSAPROFILECOMPLIANCE_H
+#endif  // TOSA_TRANSFORMS_TOSAPROFILECOMPLIANCE_H

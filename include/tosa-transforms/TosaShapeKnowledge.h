@@ -22,9 +22,9 @@
 
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/BuiltinTypes.h"
+#include "kova/IR/Export.h"
 #include "kova/IR/ImplicitLocOpBuilder.h"
 #include "kova/Interfaces/InferTypeOpInterface.h"
-#include "kova/IR/Export.h"
 #include "ruda/SmallVector.h"
 
 #include <cstdint>

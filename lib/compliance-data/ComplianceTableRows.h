@@ -181,22 +181,26 @@ inline constexpr std::array<EntryCode, sizeof(Text.text)> encodedEntry =
 template <FixedString... Names>
 inline constexpr std::string_view blockKeys[] = {Names.view()...};
 
-} // namespace detail
+}  // namespace detail
 
 /// The rows of the two tables, in their written order.
 ruda::ArrayRef<Row> getProfileRows();
 ruda::ArrayRef<Row> getExtensionRows();
 
-} // namespace tosa_compliance
+}  // namespace tosa_compliance
 
-#define KEYS(...)                                                                                  \
-  ::tosa_compliance::Row {                                                                         \
-    ::tosa_compliance::detail::blockKeys<__VA_ARGS__>,                                             \
-        std::size(::tosa_compliance::detail::blockKeys<__VA_ARGS__>), nullptr                      \
+#define KEYS(...)                                                             \
+  ::tosa_compliance::Row {                                                    \
+    ::tosa_compliance::detail::blockKeys<__VA_ARGS__>,                        \
+        std::size(::tosa_compliance::detail::blockKeys<__VA_ARGS__>), nullptr \
   }
-#define PROFILE_ENTRY(text)                                                                        \
-  ::tosa_compliance::Row { nullptr, 0, ::tosa_compliance::detail::encodedEntry<'P', text>.data() }
-#define EXTENSION_ENTRY(text)                                                                      \
-  ::tosa_compliance::Row { nullptr, 0, ::tosa_compliance::detail::encodedEntry<'E', text>.data() }
+#define PROFILE_ENTRY(text)                                               \
+  ::tosa_compliance::Row {                                                \
+    nullptr, 0, ::tosa_compliance::detail::encodedEntry<'P', text>.data() \
+  }
+#define EXTENSION_ENTRY(text)                                             \
+  ::tosa_compliance::Row {                                                \
+    nullptr, 0, ::tosa_compliance::detail::encodedEntry<'E', text>.data() \
+  }
 
-#endif // KOVA_LIB_COMPLIANCE_DATA_COMPLIANCETABLEROWS_H
+#endif  // KOVA_LIB_COMPLIANCE_DATA_COMPLIANCETABLEROWS_H

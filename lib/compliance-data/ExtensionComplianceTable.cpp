@@ -187,6 +187,8 @@ constinit const Row extensionRows[] = {
 };
 // clang-format on
 
-ruda::ArrayRef<Row> getExtensionRows() { return extensionRows; }
+ruda::ArrayRef<Row> getExtensionRows() {
+  return extensionRows;
+}
 
-} // namespace tosa_compliance
+}  // namespace tosa_compliance

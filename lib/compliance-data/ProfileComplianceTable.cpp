@@ -126,6 +126,8 @@ constinit const Row profileRows[] = {
 };
 // clang-format on
 
-ruda::ArrayRef<Row> getProfileRows() { return profileRows; }
+ruda::ArrayRef<Row> getProfileRows() {
+  return profileRows;
+}
 
-} // namespace tosa_compliance
+}  // namespace tosa_compliance

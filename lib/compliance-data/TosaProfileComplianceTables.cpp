@@ -78,7 +78,7 @@ void buildTable(ruda::ArrayRef<Row> rows, const TypeInfoTable &types,
   }
 }
 
-} // namespace
+}  // namespace
 
 TosaProfileCompliance::TosaProfileCompliance() {
   TypeInfoTable types = getTypeInfoTable();

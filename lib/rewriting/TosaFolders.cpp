@@ -52,8 +52,8 @@ template KOVA_EXPORT std::optional<ruda::ArrayRef<int64_t>>
 template KOVA_EXPORT std::optional<ruda::ArrayRef<float>>
     kova::tosa::tryGetDenseResourceValues<float>(ElementsAttr);
 // Not exported: the narrowing pass reads f64 resources through it.
-template std::optional<ruda::ArrayRef<double>>
-    kova::tosa::tryGetDenseResourceValues<double>(ElementsAttr);
+template std::optional<ruda::ArrayRef<double>> kova::tosa::tryGetDenseResourceValues<double>(
+    ElementsAttr);
 
 //===----------------------------------------------------------------------===//
 // Reductions
@@ -290,7 +290,7 @@ void permuteWords(const Word *src, Word *dst, ruda::SmallVectorImpl<CopyDim> &di
 }  // namespace
 
 void kova::tosa::impl::permuteElements(const char *src, char *dst, size_t elementBytes,
-                                         ArrayRef<int64_t> inputShape, ArrayRef<int64_t> perm) {
+                                       ArrayRef<int64_t> inputShape, ArrayRef<int64_t> perm) {
   ruda::SmallVector<int64_t> inputStrides = computeSuffixProduct(inputShape);
   ruda::SmallVector<int64_t, 6> outputShape;
   for (int64_t p : perm)

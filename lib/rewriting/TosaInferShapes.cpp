@@ -11,9 +11,9 @@
 #include "tosa-transforms/TosaShapeKnowledge.h"
 
 #include "kova/IR/FunctionInterfaces.h"
-#include "kova/Rewrite/PatternMatch.h"
 #include "kova/IR/SideEffectInterfaces.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Rewrite/PatternMatch.h"
 #include "kova/Transforms/FoldUtils.h"
 #include "ruda/DenseSet.h"
 

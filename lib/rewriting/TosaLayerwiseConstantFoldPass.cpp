@@ -5,8 +5,8 @@
 #include "tosa-transforms/PassesBase.h"
 #include "tosa-transforms/RewritePatterns.h"
 
-#include "kova/Rewrite/PatternMatch.h"
 #include "kova/Rewrite/FrozenRewritePatternSet.h"
+#include "kova/Rewrite/PatternMatch.h"
 #include "kova/Transforms/GreedyPatternRewriteDriver.h"
 
 using namespace kova;

@@ -5,8 +5,8 @@
 #include "tosa-transforms/PassesBase.h"
 
 #include "kova/Dialect/Tosa/TosaUtils.h"
-#include "kova/Rewrite/PatternMatch.h"
 #include "kova/Rewrite/FrozenRewritePatternSet.h"
+#include "kova/Rewrite/PatternMatch.h"
 #include "kova/Transforms/GreedyPatternRewriteDriver.h"
 
 #include <type_traits>

@@ -37,7 +37,9 @@ ProfileInfoDepot::ProfileInfoDepot(Operation *op) {
   }
 }
 
-void ProfileInfoDepot::addValue(Value value) { addType(getElementTypeOrSelf(value.getType())); }
+void ProfileInfoDepot::addValue(Value value) {
+  addType(getElementTypeOrSelf(value.getType()));
+}
 
 void ProfileInfoDepot::addType(Type type) {
   typeInfos.push_back({type.getTypeID(), kova::tosa::getBitWidth(type)});
@@ -90,7 +92,8 @@ LogicalResult ProfileInfoDepot::populateNamedPositions(T op) {
   size_t start = typeInfos.size();
   bool collected = [&]<size_t... I>(std::index_sequence<I...>) {
     return (collect.template operator()<I>() && ...);
-  }(std::make_index_sequence<schema.collected.size()>{});
+  }
+  (std::make_index_sequence<schema.collected.size()>{});
   if (collected)
     return success();
   typeInfos.truncate(start);
@@ -156,17 +159,17 @@ LogicalResult ProfileInfoDepot::populatationDispatch(Operation *op) {
   TypeID id = op->getName().getTypeID();
   if (!id)
     return failure();
-#define TOSA_OP(Class, ...)                                                                        \
-  if (id == TypeID::get<Class>()) {                                                                \
-    constexpr CollectRule rule = Class::getSchema().collectRule;                                   \
-    if constexpr (rule == CollectRule::Positions)                                                  \
-      return populateProfileInfo(ruda::cast<Class>(op));                                           \
-    else if constexpr (rule == CollectRule::AllValues)                                             \
-      return populateProfileInfo(op->getOperands(), op->getResults());                             \
-    else if constexpr (rule == CollectRule::Nothing)                                               \
-      return success();                                                                            \
-    else                                                                                           \
-      return failure();                                                                            \
+#define TOSA_OP(Class, ...)                                            \
+  if (id == TypeID::get<Class>()) {                                    \
+    constexpr CollectRule rule = Class::getSchema().collectRule;       \
+    if constexpr (rule == CollectRule::Positions)                      \
+      return populateProfileInfo(ruda::cast<Class>(op));               \
+    else if constexpr (rule == CollectRule::AllValues)                 \
+      return populateProfileInfo(op->getOperands(), op->getResults()); \
+    else if constexpr (rule == CollectRule::Nothing)                   \
+      return success();                                                \
+    else                                                               \
+      return failure();                                                \
   }
 #include "kova/Dialect/Tosa/TosaOps.def"
   return failure();
@@ -177,13 +180,13 @@ LogicalResult ProfileInfoDepot::populatationDispatch(Operation *op) {
 //===----------------------------------------------------------------------===//
 
 template <>
-const TosaProfileCompliance::ComplianceMap<Profile> &
-TosaProfileCompliance::getTable<Profile>() const {
+const TosaProfileCompliance::ComplianceMap<Profile> &TosaProfileCompliance::getTable<Profile>()
+    const {
   return profileTable;
 }
 template <>
-const TosaProfileCompliance::ComplianceMap<Extension> &
-TosaProfileCompliance::getTable<Extension>() const {
+const TosaProfileCompliance::ComplianceMap<Extension> &TosaProfileCompliance::getTable<Extension>()
+    const {
   return extensionTable;
 }
 
@@ -193,8 +196,8 @@ TosaProfileCompliance::ComplianceMap<T> TosaProfileCompliance::getProfileComplia
 }
 
 template <typename T>
-SmallVector<OpComplianceInfo<T>>
-TosaProfileCompliance::matchEntries(Operation *op, ruda::ArrayRef<OpComplianceInfo<T>> entries) {
+SmallVector<OpComplianceInfo<T>> TosaProfileCompliance::matchEntries(
+    Operation *op, ruda::ArrayRef<OpComplianceInfo<T>> entries) {
   ProfileInfoDepot depot(op);
   SmallVector<TypeInfo> present = depot.getTypeInfos();
   SmallVector<OpComplianceInfo<T>> matched;
@@ -214,9 +217,8 @@ TosaProfileCompliance::matchEntries(Operation *op, ruda::ArrayRef<OpComplianceIn
 }
 
 template <typename T>
-SmallVector<OpComplianceInfo<T>>
-TosaProfileCompliance::findMatchedEntries(Operation *op,
-                                          SmallVector<OpComplianceInfo<T>> compInfo) {
+SmallVector<OpComplianceInfo<T>> TosaProfileCompliance::findMatchedEntries(
+    Operation *op, SmallVector<OpComplianceInfo<T>> compInfo) {
   return matchEntries<T>(op, compInfo);
 }
 
@@ -249,7 +251,7 @@ void TosaProfileCompliance::indexClasses() {
   classEntries.clear();
   // Classes the tables do not list are indexed too, so that their names are
   // never hashed either.
-#define TOSA_OP(Class, ...)                                                                        \
+#define TOSA_OP(Class, ...) \
   classEntries[TypeID::get<Class>().getAsOpaquePointer()] = findByName(Class::getOperationName());
 #include "kova/Dialect/Tosa/TosaOps.def"
 }
@@ -272,8 +274,8 @@ const SmallVector<OpComplianceInfo<T>> *TosaProfileCompliance::findEntries(Opera
 }
 
 template <typename T>
-ruda::FailureOr<SmallVector<OpComplianceInfo<T>>>
-TosaProfileCompliance::getOperatorMatchedEntries(Operation *op) {
+ruda::FailureOr<SmallVector<OpComplianceInfo<T>>> TosaProfileCompliance::getOperatorMatchedEntries(
+    Operation *op) {
   const SmallVector<OpComplianceInfo<T>> *entries = findEntries<T>(op);
   if (!entries)
     return failure();
@@ -311,14 +313,18 @@ bool allowsModes(const OpComplianceInfo<T> &entry, const TargetEnv &env) {
   return env.allowsAnyOf(modes);
 }
 
-StringRef stringifyMode(Profile profile) { return kova::tosa::stringifyProfile(profile); }
-StringRef stringifyMode(Extension extension) { return stringifyExtension(extension); }
+StringRef stringifyMode(Profile profile) {
+  return kova::tosa::stringifyProfile(profile);
+}
+StringRef stringifyMode(Extension extension) {
+  return stringifyExtension(extension);
+}
 
-} // namespace
+}  // namespace
 
 template <typename T>
-SmallVector<StringRef, 3>
-TosaProfileCompliance::stringifyProfile(const SmallVector<ruda::ArrayRef<T>> &groups) {
+SmallVector<StringRef, 3> TosaProfileCompliance::stringifyProfile(
+    const SmallVector<ruda::ArrayRef<T>> &groups) {
   SmallVector<StringRef, 3> names;
   for (ruda::ArrayRef<T> group : groups)
     for (T mode : group)
@@ -327,9 +333,8 @@ TosaProfileCompliance::stringifyProfile(const SmallVector<ruda::ArrayRef<T>> &gr
 }
 
 template <typename T>
-LogicalResult
-TosaProfileCompliance::checkProfileOrExtension(Operation *op, const TargetEnv &env,
-                                               const SmallVector<ruda::ArrayRef<T>> &groups) {
+LogicalResult TosaProfileCompliance::checkProfileOrExtension(
+    Operation *op, const TargetEnv &env, const SmallVector<ruda::ArrayRef<T>> &groups) {
   if (groups.empty())
     return success();
 
@@ -441,8 +446,8 @@ ruda::SmallString<7> TosaProfileCompliance::stringifyTypeInfo(const TypeInfo &ty
     name.append(width.begin(), width.end());
     return name;
   }
-#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width)                                        \
-  if (!std::is_same_v<TypeClass, IntegerType> && id == TypeID::get<TypeClass>())                   \
+#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width)                      \
+  if (!std::is_same_v<TypeClass, IntegerType> && id == TypeID::get<TypeClass>()) \
     return ruda::SmallString<7>(StringRef(spelling));
 #include "kova/Dialect/Tosa/TosaElementTypes.def"
   // A class the tables never use (the shape type, say).
@@ -455,8 +460,7 @@ namespace {
 /// the first tuple of the present length with the most equal positions.
 template <typename T>
 void findClosest(const TosaProfileCompliance::ComplianceMap<T> &table, const std::string &key,
-                 ruda::ArrayRef<TypeInfo> present, int &bestScore,
-                 SmallVector<TypeInfo> &best) {
+                 ruda::ArrayRef<TypeInfo> present, int &bestScore, SmallVector<TypeInfo> &best) {
   auto it = table.find(key);
   if (it == table.end())
     return;
@@ -477,7 +481,7 @@ void findClosest(const TosaProfileCompliance::ComplianceMap<T> &table, const std
   }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 /// Whether a tuple of `entries` equals `present` (never for an empty list).
@@ -492,7 +496,7 @@ bool anySignatureMatches(ruda::ArrayRef<OpComplianceInfo<T>> entries,
         return true;
   return false;
 }
-} // namespace
+}  // namespace
 
 LogicalResult TosaProfileCompliance::checkInvalid(Operation *op) {
   ClassEntries listed = findClassEntries(op);
@@ -516,8 +520,9 @@ LogicalResult TosaProfileCompliance::checkInvalid(Operation *op) {
     }
   };
 
-  std::string message = "illegal: operation operand/result data types did not align with any "
-                        "profile or extension, got (";
+  std::string message =
+      "illegal: operation operand/result data types did not align with any "
+      "profile or extension, got (";
   writeList(message, present);
   message += ")";
 
@@ -541,16 +546,16 @@ LogicalResult TosaProfileCompliance::checkInvalid(Operation *op) {
 // Instantiations
 //===----------------------------------------------------------------------===//
 
-#define KOVA_INSTANTIATE(T)                                                                        \
-  template KOVA_EXPORT TosaProfileCompliance::ComplianceMap<T>                                     \
-  TosaProfileCompliance::getProfileComplianceMap<T>();                                             \
-  template KOVA_EXPORT ruda::FailureOr<SmallVector<OpComplianceInfo<T>>>                           \
-  TosaProfileCompliance::getOperatorMatchedEntries<T>(Operation *);                                \
-  template KOVA_EXPORT SmallVector<OpComplianceInfo<T>>                                            \
-  TosaProfileCompliance::findMatchedEntries<T>(Operation *, SmallVector<OpComplianceInfo<T>>);     \
-  template KOVA_EXPORT SmallVector<StringRef, 3> TosaProfileCompliance::stringifyProfile<T>(       \
-      const SmallVector<ruda::ArrayRef<T>> &);                                                     \
-  template KOVA_EXPORT LogicalResult TosaProfileCompliance::checkProfileOrExtension<T>(            \
+#define KOVA_INSTANTIATE(T)                                                                    \
+  template KOVA_EXPORT TosaProfileCompliance::ComplianceMap<T>                                 \
+  TosaProfileCompliance::getProfileComplianceMap<T>();                                         \
+  template KOVA_EXPORT ruda::FailureOr<SmallVector<OpComplianceInfo<T>>>                       \
+  TosaProfileCompliance::getOperatorMatchedEntries<T>(Operation *);                            \
+  template KOVA_EXPORT SmallVector<OpComplianceInfo<T>>                                        \
+  TosaProfileCompliance::findMatchedEntries<T>(Operation *, SmallVector<OpComplianceInfo<T>>); \
+  template KOVA_EXPORT SmallVector<StringRef, 3> TosaProfileCompliance::stringifyProfile<T>(   \
+      const SmallVector<ruda::ArrayRef<T>> &);                                                 \
+  template KOVA_EXPORT LogicalResult TosaProfileCompliance::checkProfileOrExtension<T>(        \
       Operation *, const TargetEnv &, const SmallVector<ruda::ArrayRef<T>> &);
 KOVA_INSTANTIATE(Profile)
 KOVA_INSTANTIATE(Extension)

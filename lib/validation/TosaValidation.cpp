@@ -177,8 +177,8 @@ bool CompliancePassCache::contains(Operation *op) {
 void CompliancePassCache::insertLast() {
   const void **copy = storage.Allocate<const void *>(key.size());
   std::copy(key.begin(), key.end(), copy);
-  last = &passed.try_emplace(ruda::ArrayRef<const void *>(copy, key.size()), uint8_t(0))
-              .first->second;
+  last =
+      &passed.try_emplace(ruda::ArrayRef<const void *>(copy, key.size()), uint8_t(0)).first->second;
 }
 
 void CompliancePassCache::clear() {
@@ -194,9 +194,9 @@ void CompliancePassCache::clear() {
 std::unique_ptr<Pass> kova::tosa::detail::createTosaValidationForTarget(
     TosaValidationOptions options, const TargetEnv &target) {
   const TosaLevel &level = target.getLevel();
-  for (int32_t limit : {level.MAX_RANK, level.MAX_KERNEL, level.MAX_STRIDE, level.MAX_SCALE,
-                        level.MAX_LOG2_SIZE, level.MAX_NESTING, level.MAX_TENSOR_LIST_SIZE,
-                        level.MAX_SHAPE_LEN})
+  for (int32_t limit :
+       {level.MAX_RANK, level.MAX_KERNEL, level.MAX_STRIDE, level.MAX_SCALE, level.MAX_LOG2_SIZE,
+        level.MAX_NESTING, level.MAX_TENSOR_LIST_SIZE, level.MAX_SHAPE_LEN})
     if (limit < 0)
       return nullptr;
   if (level.MAX_RANK < 1 || level.MAX_LOG2_SIZE > 63)

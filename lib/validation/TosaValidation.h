@@ -213,8 +213,7 @@ private:
   template <typename Op>
   ruda::LogicalResult levelCheckPool(Operation *op);
   template <typename Op>
-    requires IsSupportedAdaptivePoolOp<Op>
-  ruda::LogicalResult levelCheckAdaptivePool(Operation *op);
+  requires IsSupportedAdaptivePoolOp<Op> ruda::LogicalResult levelCheckAdaptivePool(Operation *op);
   template <typename Op>
   ruda::LogicalResult levelCheckConv(Operation *op);
   template <typename Op>

@@ -73,4 +73,4 @@ AsmPrinter &operator<<(AsmPrinter &p, const ruda::APFloat &value) {
   return p;
 }
 
-} // namespace kova
+}  // namespace kova

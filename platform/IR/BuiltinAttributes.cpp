@@ -24,7 +24,9 @@ StringAttr StringAttr::get(KovaContext *context, StringRef value) {
   return Base::get(context, value);
 }
 
-StringAttr StringAttr::get(KovaContext *context) { return get(context, StringRef()); }
+StringAttr StringAttr::get(KovaContext *context) {
+  return get(context, StringRef());
+}
 
 Dialect *StringAttr::getReferencedDialect() const {
   StringRef value = getValue();
@@ -48,7 +50,7 @@ unsigned getStoredIntegerWidth(Type type) {
     return std::min(std::max(intTy.getWidth(), 1u), 64u);
   return 64;
 }
-} // namespace
+}  // namespace
 
 IntegerAttr IntegerAttr::get(Type type, const ruda::APInt &value) {
   unsigned width = getStoredIntegerWidth(type);
@@ -65,9 +67,9 @@ IntegerAttr IntegerAttr::get(Type type, int64_t value) {
 }
 
 IntegerAttr IntegerAttr::get(KovaContext *context, const ruda::APSInt &value) {
-  IntegerType type = IntegerType::get(context, value.getBitWidth(),
-                                      value.isUnsigned() ? IntegerType::Unsigned
-                                                         : IntegerType::Signed);
+  IntegerType type =
+      IntegerType::get(context, value.getBitWidth(),
+                       value.isUnsigned() ? IntegerType::Unsigned : IntegerType::Signed);
   return get(type, static_cast<const ruda::APInt &>(value));
 }
 
@@ -106,7 +108,9 @@ FloatAttr FloatAttr::get(Type type, const ruda::APFloat &value) {
   return Base::get(type.getContext(), type, converted.bitcastToAPInt().getZExtValue());
 }
 
-FloatAttr FloatAttr::get(Type type, double value) { return get(type, ruda::APFloat(value)); }
+FloatAttr FloatAttr::get(Type type, double value) {
+  return get(type, ruda::APFloat(value));
+}
 
 ruda::APFloat FloatAttr::getValue() const {
   const ruda::fltSemantics &semantics = ruda::cast<FloatType>(getType()).getFloatSemantics();
@@ -114,8 +118,12 @@ ruda::APFloat FloatAttr::getValue() const {
                        ruda::APInt(ruda::APFloat::semanticsSizeInBits(semantics), getImpl()->bits));
 }
 
-double FloatAttr::getValueAsDouble() const { return getValueAsDouble(getValue()); }
-double FloatAttr::getValueAsDouble(const ruda::APFloat &value) { return value.convertToDouble(); }
+double FloatAttr::getValueAsDouble() const {
+  return getValueAsDouble(getValue());
+}
+double FloatAttr::getValueAsDouble(const ruda::APFloat &value) {
+  return value.convertToDouble();
+}
 
 //===----------------------------------------------------------------------===//
 // UnitAttr, TypeAttr, ArrayAttr
@@ -126,7 +134,9 @@ UnitAttr UnitAttr::get(KovaContext *context) {
   return impl.unitAttr ? impl.unitAttr : Base::get(context);
 }
 
-TypeAttr TypeAttr::get(Type type) { return Base::get(type.getContext(), type); }
+TypeAttr TypeAttr::get(Type type) {
+  return Base::get(type.getContext(), type);
+}
 
 ArrayAttr ArrayAttr::get(KovaContext *context, ArrayRef<Attribute> value) {
   return Base::get(context, value);
@@ -136,8 +146,8 @@ ArrayAttr ArrayAttr::get(KovaContext *context, ArrayRef<Attribute> value) {
 // DictionaryAttr
 //===----------------------------------------------------------------------===//
 
-detail::DictionaryAttrStorage *
-detail::DictionaryAttrStorage::construct(StorageUniquer::StorageAllocator &a, const KeyTy &key) {
+detail::DictionaryAttrStorage *detail::DictionaryAttrStorage::construct(
+    StorageUniquer::StorageAllocator &a, const KeyTy &key) {
   return new (a.allocate<DictionaryAttrStorage>()) DictionaryAttrStorage(a.copyInto(key));
 }
 
@@ -156,14 +166,13 @@ void sortAndDeduplicate(ruda::SmallVectorImpl<NamedAttribute> &attrs) {
   std::stable_sort(attrs.begin(), attrs.end(), nameLess);
   size_t out = 0;
   for (size_t i = 0; i < attrs.size(); ++i) {
-    if (i + 1 < attrs.size() &&
-        attrs[i].getName().getValue() == attrs[i + 1].getName().getValue())
+    if (i + 1 < attrs.size() && attrs[i].getName().getValue() == attrs[i + 1].getName().getValue())
       continue;
     attrs[out++] = attrs[i];
   }
   attrs.truncate(out);
 }
-} // namespace
+}  // namespace
 
 DictionaryAttr DictionaryAttr::get(KovaContext *context, ArrayRef<NamedAttribute> value) {
   if (value.empty()) {
@@ -193,10 +202,9 @@ std::optional<NamedAttribute> DictionaryAttr::findInSorted(ArrayRef<NamedAttribu
         return attr;
     return std::nullopt;
   }
-  auto it = std::lower_bound(array.begin(), array.end(), name,
-                             [](const NamedAttribute &attr, StringRef key) {
-                               return attr.getName().getValue() < key;
-                             });
+  auto it = std::lower_bound(
+      array.begin(), array.end(), name,
+      [](const NamedAttribute &attr, StringRef key) { return attr.getName().getValue() < key; });
   if (it != array.end() && it->getName().getValue() == name)
     return *it;
   return std::nullopt;
@@ -225,8 +233,8 @@ void DictionaryAttr::sortInPlace(ruda::SmallVectorImpl<NamedAttribute> &array) {
   std::stable_sort(array.begin(), array.end(), nameLess);
 }
 
-std::optional<NamedAttribute>
-DictionaryAttr::findDuplicate(ruda::SmallVectorImpl<NamedAttribute> &array, bool isSorted) {
+std::optional<NamedAttribute> DictionaryAttr::findDuplicate(
+    ruda::SmallVectorImpl<NamedAttribute> &array, bool isSorted) {
   if (!isSorted)
     sortInPlace(array);
   for (size_t i = 1; i < array.size(); ++i)
@@ -346,8 +354,8 @@ bool NamedAttrList::operator==(const NamedAttrList &other) const {
 // DenseArrayAttr
 //===----------------------------------------------------------------------===//
 
-detail::DenseArrayAttrStorage *
-detail::DenseArrayAttrStorage::construct(StorageUniquer::StorageAllocator &a, const KeyTy &key) {
+detail::DenseArrayAttrStorage *detail::DenseArrayAttrStorage::construct(
+    StorageUniquer::StorageAllocator &a, const KeyTy &key) {
   const ArrayRef<char> &raw = std::get<2>(key);
   char *data = nullptr;
   if (!raw.empty()) {
@@ -376,7 +384,7 @@ Type getDenseArrayElementType(KovaContext *ctx) {
   else
     return IntegerType::get(ctx, sizeof(T) * 8);
 }
-} // namespace
+}  // namespace
 
 template <typename T>
 DenseArrayAttrImpl<T> DenseArrayAttrImpl<T>::get(KovaContext *context, ArrayRef<T> content) {
@@ -388,8 +396,7 @@ DenseArrayAttrImpl<T> DenseArrayAttrImpl<T>::get(KovaContext *context, ArrayRef<
     return DenseArrayAttrImpl(
         DenseArrayAttr::get(context, elementType, int64_t(content.size()), bytes).getImpl());
   } else {
-    ArrayRef<char> raw(reinterpret_cast<const char *>(content.data()),
-                       content.size() * sizeof(T));
+    ArrayRef<char> raw(reinterpret_cast<const char *>(content.data()), content.size() * sizeof(T));
     return DenseArrayAttrImpl(
         DenseArrayAttr::get(context, elementType, int64_t(content.size()), raw).getImpl());
   }
@@ -418,7 +425,7 @@ template class DenseArrayAttrImpl<int32_t>;
 template class DenseArrayAttrImpl<int64_t>;
 template class DenseArrayAttrImpl<float>;
 template class DenseArrayAttrImpl<double>;
-} // namespace detail
+}  // namespace detail
 
 //===----------------------------------------------------------------------===//
 // SymbolRefAttr
@@ -440,7 +447,9 @@ FlatSymbolRefAttr SymbolRefAttr::get(KovaContext *context, StringRef value) {
   return FlatSymbolRefAttr::get(context, value);
 }
 
-FlatSymbolRefAttr SymbolRefAttr::get(StringAttr value) { return FlatSymbolRefAttr::get(value); }
+FlatSymbolRefAttr SymbolRefAttr::get(StringAttr value) {
+  return FlatSymbolRefAttr::get(value);
+}
 
 StringAttr SymbolRefAttr::getRootReference() const {
   return StringAttr(getImpl()->root.getImpl());
@@ -464,4 +473,4 @@ bool FlatSymbolRefAttr::classof(Attribute attr) {
   return ref && ref.getImpl()->nested.empty();
 }
 
-} // namespace kova
+}  // namespace kova

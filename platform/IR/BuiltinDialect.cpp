@@ -52,4 +52,4 @@ BuiltinDialect::BuiltinDialect(KovaContext *context)
 
 BuiltinDialect::~BuiltinDialect() = default;
 
-} // namespace kova
+}  // namespace kova

@@ -80,10 +80,10 @@ void ModuleOp::print(OpAsmPrinter &printer) {
 // UnrealizedConversionCastOp
 //===----------------------------------------------------------------------===//
 
-void UnrealizedConversionCastOp::build(OpBuilder &builder, OperationState &state,
-                                       TypeRange outputs, ValueRange inputs) {
+void UnrealizedConversionCastOp::build(OpBuilder &builder, OperationState &state, TypeRange outputs,
+                                       ValueRange inputs) {
   state.addOperands(inputs);
   state.addTypes(outputs);
 }
 
-} // namespace kova
+}  // namespace kova

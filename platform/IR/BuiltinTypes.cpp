@@ -13,15 +13,31 @@ namespace kova {
 // Type predicates
 //===----------------------------------------------------------------------===//
 
-bool Type::isIndex() const { return ruda::isa<IndexType>(*this); }
-bool Type::isBF16() const { return ruda::isa<BFloat16Type>(*this); }
-bool Type::isF16() const { return ruda::isa<Float16Type>(*this); }
-bool Type::isF32() const { return ruda::isa<Float32Type>(*this); }
-bool Type::isF64() const { return ruda::isa<Float64Type>(*this); }
-bool Type::isFloat8E4M3FN() const { return ruda::isa<Float8E4M3FNType>(*this); }
-bool Type::isFloat8E5M2() const { return ruda::isa<Float8E5M2Type>(*this); }
+bool Type::isIndex() const {
+  return ruda::isa<IndexType>(*this);
+}
+bool Type::isBF16() const {
+  return ruda::isa<BFloat16Type>(*this);
+}
+bool Type::isF16() const {
+  return ruda::isa<Float16Type>(*this);
+}
+bool Type::isF32() const {
+  return ruda::isa<Float32Type>(*this);
+}
+bool Type::isF64() const {
+  return ruda::isa<Float64Type>(*this);
+}
+bool Type::isFloat8E4M3FN() const {
+  return ruda::isa<Float8E4M3FNType>(*this);
+}
+bool Type::isFloat8E5M2() const {
+  return ruda::isa<Float8E5M2Type>(*this);
+}
 
-bool Type::isInteger() const { return ruda::isa<IntegerType>(*this); }
+bool Type::isInteger() const {
+  return ruda::isa<IntegerType>(*this);
+}
 bool Type::isInteger(unsigned width) const {
   auto intTy = ruda::dyn_cast<IntegerType>(*this);
   return intTy && intTy.getWidth() == width;
@@ -50,14 +66,24 @@ bool Type::isUnsignedInteger(unsigned width) const {
   auto intTy = ruda::dyn_cast<IntegerType>(*this);
   return intTy && intTy.isUnsigned() && intTy.getWidth() == width;
 }
-bool Type::isIntOrIndex() const { return isInteger() || isIndex(); }
-bool Type::isIntOrFloat() const { return isInteger() || ruda::isa<FloatType>(*this); }
-bool Type::isIntOrIndexOrFloat() const { return isIntOrFloat() || isIndex(); }
-bool Type::isSignlessIntOrIndex() const { return isSignlessInteger() || isIndex(); }
+bool Type::isIntOrIndex() const {
+  return isInteger() || isIndex();
+}
+bool Type::isIntOrFloat() const {
+  return isInteger() || ruda::isa<FloatType>(*this);
+}
+bool Type::isIntOrIndexOrFloat() const {
+  return isIntOrFloat() || isIndex();
+}
+bool Type::isSignlessIntOrIndex() const {
+  return isSignlessInteger() || isIndex();
+}
 bool Type::isSignlessIntOrFloat() const {
   return isSignlessInteger() || ruda::isa<FloatType>(*this);
 }
-bool Type::isSignlessIntOrIndexOrFloat() const { return isSignlessIntOrFloat() || isIndex(); }
+bool Type::isSignlessIntOrIndexOrFloat() const {
+  return isSignlessIntOrFloat() || isIndex();
+}
 
 unsigned Type::getIntOrFloatBitWidth() const {
   if (auto intTy = ruda::dyn_cast<IntegerType>(*this))
@@ -71,33 +97,32 @@ unsigned Type::getIntOrFloatBitWidth() const {
 // Integer, index, none
 //===----------------------------------------------------------------------===//
 
-IntegerType IntegerType::get(KovaContext *context, unsigned width,
-                             SignednessSemantics signedness) {
+IntegerType IntegerType::get(KovaContext *context, unsigned width, SignednessSemantics signedness) {
   if (signedness == Signless) {
     KovaContextImpl &impl = context->getImpl();
     switch (width) {
-    case 1:
-      if (impl.int1Ty)
-        return impl.int1Ty;
-      break;
-    case 8:
-      if (impl.int8Ty)
-        return impl.int8Ty;
-      break;
-    case 16:
-      if (impl.int16Ty)
-        return impl.int16Ty;
-      break;
-    case 32:
-      if (impl.int32Ty)
-        return impl.int32Ty;
-      break;
-    case 64:
-      if (impl.int64Ty)
-        return impl.int64Ty;
-      break;
-    default:
-      break;
+      case 1:
+        if (impl.int1Ty)
+          return impl.int1Ty;
+        break;
+      case 8:
+        if (impl.int8Ty)
+          return impl.int8Ty;
+        break;
+      case 16:
+        if (impl.int16Ty)
+          return impl.int16Ty;
+        break;
+      case 32:
+        if (impl.int32Ty)
+          return impl.int32Ty;
+        break;
+      case 64:
+        if (impl.int64Ty)
+          return impl.int64Ty;
+        break;
+      default:
+        break;
     }
   }
   return Base::get(context, width, static_cast<unsigned>(signedness));
@@ -124,16 +149,16 @@ NoneType NoneType::get(KovaContext *context) {
 // Float types
 //===----------------------------------------------------------------------===//
 
-#define KOVA_FLOAT_TYPE_IMPL(CLASS, FIELD, SEMANTICS)                                              \
-  CLASS CLASS::get(KovaContext *context) {                                                         \
-    KovaContextImpl &impl = context->getImpl();                                                    \
-    return impl.FIELD ? impl.FIELD : Base::get(context);                                           \
-  }                                                                                                \
-  const ruda::fltSemantics &CLASS::getFloatSemantics() const {                                     \
-    return ruda::APFloat::SEMANTICS();                                                             \
-  }                                                                                                \
-  unsigned CLASS::getWidth() const {                                                               \
-    return ruda::APFloat::semanticsSizeInBits(getFloatSemantics());                                \
+#define KOVA_FLOAT_TYPE_IMPL(CLASS, FIELD, SEMANTICS)               \
+  CLASS CLASS::get(KovaContext *context) {                          \
+    KovaContextImpl &impl = context->getImpl();                     \
+    return impl.FIELD ? impl.FIELD : Base::get(context);            \
+  }                                                                 \
+  const ruda::fltSemantics &CLASS::getFloatSemantics() const {      \
+    return ruda::APFloat::SEMANTICS();                              \
+  }                                                                 \
+  unsigned CLASS::getWidth() const {                                \
+    return ruda::APFloat::semanticsSizeInBits(getFloatSemantics()); \
   }
 KOVA_FLOAT_TYPE_IMPL(BFloat16Type, bf16Ty, BFloat)
 KOVA_FLOAT_TYPE_IMPL(Float16Type, f16Ty, IEEEhalf)
@@ -216,8 +241,7 @@ RankedTensorType RankedTensorType::get(ArrayRef<int64_t> shape, Type elementType
 
 TensorType RankedTensorType::cloneWith(std::optional<ArrayRef<int64_t>> shape,
                                        Type elementType) const {
-  return TensorType(
-      RankedTensorType::get(shape ? *shape : getShape(), elementType, getEncoding()));
+  return TensorType(RankedTensorType::get(shape ? *shape : getShape(), elementType, getEncoding()));
 }
 
 UnrankedTensorType UnrankedTensorType::get(Type elementType) {
@@ -235,8 +259,8 @@ TensorType UnrankedTensorType::cloneWith(std::optional<ArrayRef<int64_t>> shape,
 // Function type
 //===----------------------------------------------------------------------===//
 
-detail::FunctionTypeStorage *
-detail::FunctionTypeStorage::construct(StorageUniquer::StorageAllocator &a, const KeyTy &key) {
+detail::FunctionTypeStorage *detail::FunctionTypeStorage::construct(
+    StorageUniquer::StorageAllocator &a, const KeyTy &key) {
   size_t total = key.first.size() + key.second.size();
   Type *types = nullptr;
   if (total) {
@@ -254,4 +278,4 @@ FunctionType FunctionType::get(KovaContext *context, TypeRange inputs, TypeRange
   return Base::get(context, ArrayRef<Type>(in), ArrayRef<Type>(out));
 }
 
-} // namespace kova
+}  // namespace kova

@@ -21,7 +21,9 @@ void writeBits(char *dst, uint64_t bits, size_t bytes) {
     std::memset(dst + 8, 0, bytes - 8);
 }
 
-bool isUnsignedElement(Type type) { return type.isUnsignedInteger(); }
+bool isUnsignedElement(Type type) {
+  return type.isUnsignedInteger();
+}
 
 /// The number of elements of a static shaped type; -1 otherwise.
 int64_t staticNumElements(ShapedType type) {
@@ -29,7 +31,7 @@ int64_t staticNumElements(ShapedType type) {
     return -1;
   return type.getNumElements();
 }
-} // namespace
+}  // namespace
 
 //===----------------------------------------------------------------------===//
 // Storage rules
@@ -55,7 +57,7 @@ size_t storageBytesForWidth(unsigned width) {
     return 0;
   return width == 1 ? 1 : (width + 7) / 8;
 }
-} // namespace
+}  // namespace
 
 size_t DenseElementsAttr::getElementStorageBytes(Type elementType) {
   return storageBytesForWidth(getElementBitWidth(elementType));
@@ -78,8 +80,8 @@ bool DenseElementsAttr::isValidRawBuffer(ShapedType type, ArrayRef<char> rawBuff
   return rawBuffer.size() == total;
 }
 
-detail::DenseElementsAttrStorage *
-detail::DenseElementsAttrStorage::construct(StorageUniquer::StorageAllocator &a, const KeyTy &key) {
+detail::DenseElementsAttrStorage *detail::DenseElementsAttrStorage::construct(
+    StorageUniquer::StorageAllocator &a, const KeyTy &key) {
   const ArrayRef<char> &data = std::get<1>(key);
   char *copy = nullptr;
   char *owned = std::get<3>(key);
@@ -91,9 +93,8 @@ detail::DenseElementsAttrStorage::construct(StorageUniquer::StorageAllocator &a,
     copy = static_cast<char *>(a.allocate(data.size(), 16));
     std::memcpy(copy, data.data(), data.size());
   }
-  return new (a.allocate<DenseElementsAttrStorage>())
-      DenseElementsAttrStorage(std::get<0>(key), ArrayRef<char>(copy, data.size()),
-                               std::get<2>(key));
+  return new (a.allocate<DenseElementsAttrStorage>()) DenseElementsAttrStorage(
+      std::get<0>(key), ArrayRef<char>(copy, data.size()), std::get<2>(key));
 }
 
 namespace {
@@ -113,7 +114,7 @@ DenseElementsAttr getUniquedDense(ShapedType type, ArrayRef<char> data, bool isS
   return detail::AttributeUniquer::get<DenseElementsAttr>(type.getContext(), Type(type), data,
                                                           isSplat, isSplat ? nullptr : owned);
 }
-} // namespace
+}  // namespace
 
 DenseElementsAttr DenseElementsAttr::getFromRawBuffer(ShapedType type, ArrayRef<char> rawBuffer) {
   bool splat;
@@ -169,8 +170,8 @@ public:
   ElementWriter(ShapedType type, size_t count) : type(type) {
     int64_t numElements = staticNumElements(type);
     bytes = type ? DenseElementsAttr::getElementStorageBytes(type.getElementType()) : 0;
-    valid = numElements >= 0 && bytes != 0 &&
-            (count == static_cast<size_t>(numElements) || count == 1);
+    valid =
+        numElements >= 0 && bytes != 0 && (count == static_cast<size_t>(numElements) || count == 1);
     if (valid)
       data.resize(count * bytes);
   }
@@ -194,7 +195,7 @@ private:
 uint64_t integerBits(Type elementType, const ruda::APInt &value) {
   unsigned width = DenseElementsAttr::getElementBitWidth(elementType);
   width = width > 64 ? 64 : width;
-  ruda::APInt adjusted = value.getBitWidth() == width ? value
+  ruda::APInt adjusted = value.getBitWidth() == width     ? value
                          : isUnsignedElement(elementType) ? value.zextOrTrunc(width)
                                                           : value.sextOrTrunc(width);
   return adjusted.getZExtValue();
@@ -209,7 +210,7 @@ uint64_t floatBits(FloatType elementType, const ruda::APFloat &value) {
   (void)converted.convert(semantics, ruda::APFloat::rmNearestTiesToEven, &losesInfo);
   return converted.bitcastToAPInt().getZExtValue();
 }
-} // namespace
+}  // namespace
 
 DenseElementsAttr DenseElementsAttr::get(ShapedType type, ArrayRef<Attribute> values) {
   ElementWriter writer(type, values.size());
@@ -254,7 +255,8 @@ DenseElementsAttr DenseElementsAttr::get(ShapedType type, ArrayRef<ruda::APInt> 
 
 DenseElementsAttr DenseElementsAttr::get(ShapedType type, ArrayRef<ruda::APFloat> values) {
   ElementWriter writer(type, values.size());
-  auto floatTy = writer.isValid() ? ruda::dyn_cast<FloatType>(writer.getElementType()) : FloatType();
+  auto floatTy =
+      writer.isValid() ? ruda::dyn_cast<FloatType>(writer.getElementType()) : FloatType();
   if (!floatTy)
     return DenseElementsAttr();
   for (size_t i = 0; i < values.size(); ++i)
@@ -308,8 +310,9 @@ DenseElementsAttr DenseElementsAttr::getFromHostValues(ShapedType type, ArrayRef
       if (floatTy)
         writer.set(i, floatBits(floatTy, ruda::APFloat(value)));
       else if (elementType.isIntOrIndex())
-        writer.set(i, integerBits(elementType, ruda::APInt(64, static_cast<uint64_t>(
-                                                                   static_cast<int64_t>(value)))));
+        writer.set(
+            i, integerBits(elementType,
+                           ruda::APInt(64, static_cast<uint64_t>(static_cast<int64_t>(value)))));
       else
         return DenseElementsAttr();
     }
@@ -357,23 +360,20 @@ DenseElementsAttr DenseElementsAttr::reshape(ShapedType newType) const {
   if (!newType || newType.getElementType() != getElementType() || !newType.hasStaticShape() ||
       newType.getNumElements() != getNumElements())
     return DenseElementsAttr();
-  return detail::AttributeUniquer::get<DenseElementsAttr>(getContext(), Type(newType),
-                                                          getRawData(), isSplat(),
-                                                          static_cast<char *>(nullptr));
+  return detail::AttributeUniquer::get<DenseElementsAttr>(getContext(), Type(newType), getRawData(),
+                                                          isSplat(), static_cast<char *>(nullptr));
 }
 
 DenseElementsAttr DenseElementsAttr::resizeSplat(ShapedType newType) const {
   if (!isSplat() || !newType || newType.getElementType() != getElementType() ||
       !newType.hasStaticShape())
     return DenseElementsAttr();
-  return detail::AttributeUniquer::get<DenseElementsAttr>(getContext(), Type(newType),
-                                                          getRawData(), true,
-                                                          static_cast<char *>(nullptr));
+  return detail::AttributeUniquer::get<DenseElementsAttr>(getContext(), Type(newType), getRawData(),
+                                                          true, static_cast<char *>(nullptr));
 }
 
-DenseElementsAttr
-DenseElementsAttr::mapValues(Type newElementType,
-                             ruda::function_ref<ruda::APInt(const ruda::APInt &)> mapping) const {
+DenseElementsAttr DenseElementsAttr::mapValues(
+    Type newElementType, ruda::function_ref<ruda::APInt(const ruda::APInt &)> mapping) const {
   ShapedType newType = getType().clone(newElementType);
   detail::ElementsAttrRange<ruda::APInt> values = getValues<ruda::APInt>();
   size_t count = isSplat() ? 1 : values.size();
@@ -390,9 +390,8 @@ DenseElementsAttr::mapValues(Type newElementType,
   return writer.finish();
 }
 
-DenseElementsAttr
-DenseElementsAttr::mapValues(Type newElementType,
-                             ruda::function_ref<ruda::APInt(const ruda::APFloat &)> mapping) const {
+DenseElementsAttr DenseElementsAttr::mapValues(
+    Type newElementType, ruda::function_ref<ruda::APInt(const ruda::APFloat &)> mapping) const {
   ShapedType newType = getType().clone(newElementType);
   detail::ElementsAttrRange<ruda::APFloat> values = getValues<ruda::APFloat>();
   size_t count = isSplat() ? 1 : values.size();
@@ -502,6 +501,6 @@ template class DenseResourceElementsAttrBase<uint64_t>;
 template class DenseResourceElementsAttrBase<float>;
 template class DenseResourceElementsAttrBase<double>;
 template class DenseResourceElementsAttrBase<char>;
-} // namespace detail
+}  // namespace detail
 
-} // namespace kova
+}  // namespace kova

@@ -16,14 +16,14 @@ namespace kova {
 
 StringRef getSeverityName(DiagnosticSeverity severity) {
   switch (severity) {
-  case DiagnosticSeverity::Note:
-    return "note";
-  case DiagnosticSeverity::Warning:
-    return "warning";
-  case DiagnosticSeverity::Error:
-    return "error";
-  case DiagnosticSeverity::Remark:
-    return "remark";
+    case DiagnosticSeverity::Note:
+      return "note";
+    case DiagnosticSeverity::Warning:
+      return "warning";
+    case DiagnosticSeverity::Error:
+      return "error";
+    case DiagnosticSeverity::Remark:
+      return "remark";
   }
   return "error";
 }
@@ -71,7 +71,9 @@ Diagnostic &Diagnostic::operator<<(Location loc) {
   return *this;
 }
 
-Diagnostic &Diagnostic::operator<<(OperationName name) { return *this << name.getStringRef(); }
+Diagnostic &Diagnostic::operator<<(OperationName name) {
+  return *this << name.getStringRef();
+}
 
 Diagnostic &Diagnostic::operator<<(Value value) {
   ruda::raw_string_ostream os(message);
@@ -88,7 +90,9 @@ Diagnostic &Diagnostic::operator<<(Operation &op) {
   return *this;
 }
 
-Diagnostic &Diagnostic::operator<<(Operation *op) { return *this << *op; }
+Diagnostic &Diagnostic::operator<<(Operation *op) {
+  return *this << *op;
+}
 
 Diagnostic &Diagnostic::operator<<(const ruda::APInt &value) {
   return *this << value.toString(10, /*isSigned=*/true);
@@ -193,7 +197,7 @@ void printOne(const Diagnostic &diag, ruda::raw_ostream &os) {
   if (printed.empty() || printed.back() != '\n')
     os << '\n';
 }
-} // namespace
+}  // namespace
 
 void DiagnosticEngine::printDiagnostic(const Diagnostic &diag, ruda::raw_ostream &os) {
   printOne(diag, os);
@@ -223,7 +227,7 @@ CapturedDiagnostic capture(const Diagnostic &diag) {
     result.notes.push_back(capture(*note));
   return result;
 }
-} // namespace
+}  // namespace
 
 std::string CapturedDiagnostic::str() const {
   std::string result = DiagnosticEngine::getLocationPrefix(loc);
@@ -267,9 +271,11 @@ InFlightDiagnostic emitAt(Location loc, DiagnosticSeverity severity, StringRef m
     diag << message;
   return diag;
 }
-} // namespace
+}  // namespace
 
-InFlightDiagnostic emitError(Location loc) { return emitAt(loc, DiagnosticSeverity::Error, {}); }
+InFlightDiagnostic emitError(Location loc) {
+  return emitAt(loc, DiagnosticSeverity::Error, {});
+}
 InFlightDiagnostic emitError(Location loc, StringRef message) {
   return emitAt(loc, DiagnosticSeverity::Error, message);
 }
@@ -279,9 +285,11 @@ InFlightDiagnostic emitWarning(Location loc) {
 InFlightDiagnostic emitWarning(Location loc, StringRef message) {
   return emitAt(loc, DiagnosticSeverity::Warning, message);
 }
-InFlightDiagnostic emitRemark(Location loc) { return emitAt(loc, DiagnosticSeverity::Remark, {}); }
+InFlightDiagnostic emitRemark(Location loc) {
+  return emitAt(loc, DiagnosticSeverity::Remark, {});
+}
 InFlightDiagnostic emitRemark(Location loc, StringRef message) {
   return emitAt(loc, DiagnosticSeverity::Remark, message);
 }
 
-} // namespace kova
+}  // namespace kova

@@ -98,4 +98,4 @@ bool DialectRegistry::isSubsetOf(const DialectRegistry &other) const {
   return true;
 }
 
-} // namespace kova
+}  // namespace kova

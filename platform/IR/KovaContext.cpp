@@ -40,7 +40,9 @@ std::vector<Dialect *> KovaContext::getLoadedDialects() {
   return result;
 }
 
-const DialectRegistry &KovaContext::getDialectRegistry() { return impl->registry; }
+const DialectRegistry &KovaContext::getDialectRegistry() {
+  return impl->registry;
+}
 
 void KovaContext::appendDialectRegistry(const DialectRegistry &registry) {
   std::lock_guard<std::recursive_mutex> lock(impl->dialectMutex);
@@ -92,10 +94,16 @@ void KovaContext::loadAllAvailableDialects() {
     getOrLoadDialect(name);
 }
 
-bool KovaContext::allowsUnregisteredDialects() { return impl->allowUnregistered.load(); }
-void KovaContext::allowUnregisteredDialects(bool allow) { impl->allowUnregistered.store(allow); }
+bool KovaContext::allowsUnregisteredDialects() {
+  return impl->allowUnregistered.load();
+}
+void KovaContext::allowUnregisteredDialects(bool allow) {
+  impl->allowUnregistered.store(allow);
+}
 
-bool KovaContext::isMultithreadingEnabled() { return impl->threadingEnabled.load(); }
+bool KovaContext::isMultithreadingEnabled() {
+  return impl->threadingEnabled.load();
+}
 void KovaContext::disableMultithreading(bool disable) {
   impl->threadingEnabled.store(!disable);
   impl->typeUniquer.disableMultithreading(disable);
@@ -133,13 +141,17 @@ bool KovaContext::isOperationRegistered(StringRef name) {
 // Diagnostics, resources, rewriting, internals
 //===----------------------------------------------------------------------===//
 
-DiagnosticEngine &KovaContext::getDiagEngine() { return impl->diagEngine; }
-DialectResourceBlobManager &KovaContext::getResourceBlobManager() { return impl->blobManager; }
+DiagnosticEngine &KovaContext::getDiagEngine() {
+  return impl->diagEngine;
+}
+DialectResourceBlobManager &KovaContext::getResourceBlobManager() {
+  return impl->blobManager;
+}
 
 namespace {
 /// The listeners pushed on this thread, with their contexts, last on top.
 thread_local std::vector<std::pair<KovaContext *, OpBuilderListener *>> threadRewriteListeners;
-} // namespace
+}  // namespace
 
 void KovaContext::setRewriteListener(OpBuilderListener *listener) {
   impl->rewriteListener.store(listener, std::memory_order_release);
@@ -162,8 +174,12 @@ void KovaContext::popThreadRewriteListener() {
   ruda_assert(false, "popThreadRewriteListener without a push");
 }
 
-StorageUniquer &KovaContext::getTypeUniquer() { return impl->typeUniquer; }
-StorageUniquer &KovaContext::getAttributeUniquer() { return impl->attributeUniquer; }
+StorageUniquer &KovaContext::getTypeUniquer() {
+  return impl->typeUniquer;
+}
+StorageUniquer &KovaContext::getAttributeUniquer() {
+  return impl->attributeUniquer;
+}
 
 //===----------------------------------------------------------------------===//
 // Type and attribute registration
@@ -189,7 +205,7 @@ void addAbstractRecord(KovaContextImpl &impl, std::vector<std::unique_ptr<Record
   records.push_back(std::make_unique<RecordT>(std::move(record)));
   impl.insertAbstract(typeID, records.back().get());
 }
-} // namespace
+}  // namespace
 
 void Dialect::addType(TypeID typeID, AbstractType &&typeInfo) {
   KovaContextImpl &impl = context->getImpl();
@@ -202,7 +218,9 @@ void Dialect::addAttribute(TypeID typeID, AbstractAttribute &&attrInfo) {
 }
 
 namespace detail {
-StorageUniquer &TypeUniquer::getUniquer(KovaContext *ctx) { return ctx->getTypeUniquer(); }
+StorageUniquer &TypeUniquer::getUniquer(KovaContext *ctx) {
+  return ctx->getTypeUniquer();
+}
 TypeStorage *TypeUniquer::getSingleton(KovaContext *ctx, TypeID id) {
   return ctx->getTypeUniquer().get<TypeStorage>(id);
 }
@@ -222,9 +240,13 @@ void AttributeUniquer::registerSingleton(KovaContext *ctx, TypeID id) {
       id,
       [&](AttributeStorage *storage) { storage->initialize(AbstractAttribute::lookup(id, ctx)); });
 }
-} // namespace detail
+}  // namespace detail
 
-KovaContext *Type::getContext() const { return getDialect().getContext(); }
-KovaContext *Attribute::getContext() const { return getDialect().getContext(); }
+KovaContext *Type::getContext() const {
+  return getDialect().getContext();
+}
+KovaContext *Attribute::getContext() const {
+  return getDialect().getContext();
+}
 
-} // namespace kova
+}  // namespace kova

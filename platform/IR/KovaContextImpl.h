@@ -138,6 +138,6 @@ struct KovaContextImpl {
   UnknownLoc unknownLoc;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_PLATFORM_IR_KOVACONTEXTIMPL_H
+#endif  // KOVA_PLATFORM_IR_KOVACONTEXTIMPL_H

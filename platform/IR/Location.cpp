@@ -31,8 +31,8 @@ UnknownLoc UnknownLoc::get(KovaContext *context) {
 
 namespace {
 std::atomic<detail::FileLineColLocStorage *> *getFileLocationSlot(KovaContextImpl &impl,
-                                                                   StringAttr filename,
-                                                                   unsigned line, bool create) {
+                                                                  StringAttr filename,
+                                                                  unsigned line, bool create) {
   unsigned chunkIndex = line >> FileLocationTable::kChunkBits;
   if (chunkIndex >= FileLocationTable::kNumChunks)
     return nullptr;
@@ -55,7 +55,7 @@ std::atomic<detail::FileLineColLocStorage *> *getFileLocationSlot(KovaContextImp
   }
   return &chunk->slots[line & (FileLocationTable::kChunkSize - 1)];
 }
-} // namespace
+}  // namespace
 
 FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned column) {
   KovaContext *ctx = filename.getContext();
@@ -93,16 +93,22 @@ FileLineColLoc FileLineColLoc::get(KovaContext *context, StringRef filename, uns
   return get(StringAttr::get(context, filename), line, column);
 }
 
-StringAttr FileLineColLoc::getFilename() const { return StringAttr(getImpl()->filename.getImpl()); }
-
-NameLoc NameLoc::get(StringAttr name, Location childLoc) {
-  return Base::get(name.getContext(), std::make_pair(Attribute(name),
-                                                     Attribute(LocationAttr(childLoc))));
+StringAttr FileLineColLoc::getFilename() const {
+  return StringAttr(getImpl()->filename.getImpl());
 }
 
-NameLoc NameLoc::get(StringAttr name) { return get(name, UnknownLoc::get(name.getContext())); }
+NameLoc NameLoc::get(StringAttr name, Location childLoc) {
+  return Base::get(name.getContext(),
+                   std::make_pair(Attribute(name), Attribute(LocationAttr(childLoc))));
+}
 
-StringAttr NameLoc::getName() const { return StringAttr(getImpl()->name.getImpl()); }
+NameLoc NameLoc::get(StringAttr name) {
+  return get(name, UnknownLoc::get(name.getContext()));
+}
+
+StringAttr NameLoc::getName() const {
+  return StringAttr(getImpl()->name.getImpl());
+}
 
 Location NameLoc::getChildLoc() const {
   return Location(static_cast<const LocationAttr::ImplType *>(getImpl()->child.getImpl()));
@@ -131,8 +137,8 @@ Location FusedLoc::get(KovaContext *context, ArrayRef<Location> locs, Attribute 
     if (unique.size() == 1)
       return unique.front();
   }
-  return Location(LocationAttr(
-      Base::get(context, std::make_pair(ArrayRef<Location>(unique), metadata))));
+  return Location(
+      LocationAttr(Base::get(context, std::make_pair(ArrayRef<Location>(unique), metadata))));
 }
 
-} // namespace kova
+}  // namespace kova

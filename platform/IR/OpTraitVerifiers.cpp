@@ -117,6 +117,6 @@ LogicalResult verifySingleBlock(Operation *op) {
   return success();
 }
 
-} // namespace impl
-} // namespace OpTrait
-} // namespace kova
+}  // namespace impl
+}  // namespace OpTrait
+}  // namespace kova

@@ -33,7 +33,7 @@ OperationName::Impl *getOrCreateImplLocked(KovaContextImpl &impl, KovaContext *c
   result->nameAttr.getImpl()->operationName.store(result, std::memory_order_release);
   return result;
 }
-} // namespace
+}  // namespace
 
 OperationName::OperationName(StringRef name, KovaContext *context) {
   // The uniqued string of the name remembers its description, so the common
@@ -55,8 +55,12 @@ Dialect *OperationName::getDialect() const {
   return ns.empty() ? nullptr : impl->context->getLoadedDialect(ns);
 }
 
-void OperationName::print(ruda::raw_ostream &os) const { os << getStringRef(); }
-void OperationName::dump() const { print(ruda::errs()); }
+void OperationName::print(ruda::raw_ostream &os) const {
+  os << getStringRef();
+}
+void OperationName::dump() const {
+  print(ruda::errs());
+}
 
 ruda::raw_ostream &operator<<(ruda::raw_ostream &os, OperationName name) {
   name.print(os);
@@ -113,4 +117,4 @@ void RegisteredOperationName::insert(Dialect &dialect, std::unique_ptr<Impl> inf
   ctxImpl.registeredOpsByTypeID[target->typeID.getAsOpaquePointer()] = target;
 }
 
-} // namespace kova
+}  // namespace kova

@@ -31,14 +31,15 @@ void *allocateAligned(size_t size, size_t align) {
     ruda::reportOutOfMemory(__FILE__, __LINE__);
   return ptr;
 }
-} // namespace
+}  // namespace
 
 AsmResourceBlob HeapAsmResourceBlob::allocate(size_t size, size_t align, bool dataIsMutable) {
   size_t storageAlign = normaliseAlignment(align);
   char *data = static_cast<char *>(allocateAligned(size, storageAlign));
   std::memset(data, 0, size);
-  return AsmResourceBlob(ArrayRef<char>(data, size), align,
-                         [](void *ptr, size_t, size_t) { std::free(ptr); }, dataIsMutable);
+  return AsmResourceBlob(
+      ArrayRef<char>(data, size), align, [](void *ptr, size_t, size_t) { std::free(ptr); },
+      dataIsMutable);
 }
 
 AsmResourceBlob HeapAsmResourceBlob::allocateAndCopyWithAlign(ArrayRef<char> data, size_t align,
@@ -65,8 +66,8 @@ DialectResourceBlobManager::BlobEntry *DialectResourceBlobManager::lookup(String
   return it == impl->byKey.end() ? nullptr : it->second;
 }
 
-const DialectResourceBlobManager::BlobEntry *
-DialectResourceBlobManager::lookup(StringRef name) const {
+const DialectResourceBlobManager::BlobEntry *DialectResourceBlobManager::lookup(
+    StringRef name) const {
   return const_cast<DialectResourceBlobManager *>(this)->lookup(name);
 }
 
@@ -77,16 +78,15 @@ void DialectResourceBlobManager::update(StringRef name, AsmResourceBlob &&newBlo
     it->second->blob = std::move(newBlob);
 }
 
-DialectResourceBlobManager::BlobEntry &
-DialectResourceBlobManager::insert(StringRef name, std::optional<AsmResourceBlob> blob) {
+DialectResourceBlobManager::BlobEntry &DialectResourceBlobManager::insert(
+    StringRef name, std::optional<AsmResourceBlob> blob) {
   // Keep the bytes aligned to the blob's alignment and to 8 bytes.
   if (blob) {
     size_t required = normaliseAlignment(blob->getDataAlignment());
     uintptr_t address = reinterpret_cast<uintptr_t>(blob->getData().data());
     if (address % required != 0)
-      blob = HeapAsmResourceBlob::allocateAndCopyWithAlign(blob->getData(),
-                                                           blob->getDataAlignment(),
-                                                           blob->isMutable());
+      blob = HeapAsmResourceBlob::allocateAndCopyWithAlign(
+          blob->getData(), blob->getDataAlignment(), blob->isMutable());
   }
   std::unique_lock<std::shared_mutex> lock(impl->mutex);
   std::string key = name.str();
@@ -114,9 +114,9 @@ void DialectResourceBlobManager::forEach(ruda::function_ref<void(BlobEntry &)> f
     fn(entry);
 }
 
-ResourceBlobManagerDialectInterface &
-DenseResourceElementsHandle::getManagerInterface(KovaContext *context) {
+ResourceBlobManagerDialectInterface &DenseResourceElementsHandle::getManagerInterface(
+    KovaContext *context) {
   return context->getOrLoadDialect<BuiltinDialect>()->getBlobManagerInterface();
 }
 
-} // namespace kova
+}  // namespace kova

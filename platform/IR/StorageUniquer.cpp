@@ -70,7 +70,7 @@ struct alignas(64) Shard {
   // Read by every lookup: kept off the cache line the writers change.
   std::atomic<Table *> table{nullptr};
   alignas(64) std::mutex writerMutex;
-  std::vector<std::unique_ptr<Table>> tables; // the current one last
+  std::vector<std::unique_ptr<Table>> tables;  // the current one last
   size_t count = 0;
   StorageAllocatorImpl allocator;
 
@@ -106,9 +106,13 @@ struct KindTable {
 
 /// Folds a full hash into the fragment kept in the table (low bits pick the
 /// slot) and the shard index (high bits).
-inline uint32_t fragmentOf(size_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
-inline unsigned shardOf(size_t hash) { return static_cast<unsigned>(hash >> (64 - kNumShardBits)); }
-} // namespace
+inline uint32_t fragmentOf(size_t hash) {
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+inline unsigned shardOf(size_t hash) {
+  return static_cast<unsigned>(hash >> (64 - kNumShardBits));
+}
+}  // namespace
 
 struct StorageUniquerImpl {
   std::atomic<bool> threadingDisabled{false};
@@ -154,7 +158,7 @@ struct StorageUniquerImpl {
   }
 };
 
-} // namespace detail
+}  // namespace detail
 
 void *StorageUniquer::StorageAllocator::allocate(size_t size, size_t alignment) {
   return impl->allocator.Allocate(size, alignment);
@@ -232,4 +236,4 @@ size_t StorageUniquer::getNumParametricStorages() const {
   return total;
 }
 
-} // namespace kova
+}  // namespace kova

@@ -9,7 +9,9 @@ Type getElementTypeOrSelf(Type type) {
   return type;
 }
 
-Type getElementTypeOrSelf(Value value) { return value ? getElementTypeOrSelf(value.getType()) : Type(); }
+Type getElementTypeOrSelf(Value value) {
+  return value ? getElementTypeOrSelf(value.getType()) : Type();
+}
 
 Type getElementTypeOrSelf(Attribute attr) {
   if (auto typed = ruda::dyn_cast_if_present<TypedAttr>(attr))
@@ -38,4 +40,4 @@ LogicalResult verifyCompatibleShape(Type type1, Type type2) {
   return verifyCompatibleShape(shaped1.getShape(), shaped2.getShape());
 }
 
-} // namespace kova
+}  // namespace kova

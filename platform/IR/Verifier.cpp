@@ -387,11 +387,10 @@ private:
           if (inserted)
             continue;
           ++numErrors;
-          InFlightDiagnostic diag = nested.emitError()
-                                    << "symbol '" << name.getValue()
-                                    << "' is already defined in this module";
-          diag.attachNote(it->second->getLoc()) << "the first definition of '" << name.getValue()
-                                                << "' is here";
+          InFlightDiagnostic diag = nested.emitError() << "symbol '" << name.getValue()
+                                                       << "' is already defined in this module";
+          diag.attachNote(it->second->getLoc())
+              << "the first definition of '" << name.getValue() << "' is here";
         }
       }
     }

@@ -12,8 +12,8 @@
 #include "OperationParser.h"
 
 #include "kova/IR/BuiltinOps.h"
-#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Parser/Parser.h"
 
 #include <cstdio>
 #include <set>

@@ -261,8 +261,8 @@ public:
     }
     if (succeeded(op == root ? verify(op) : verifyExceptSymbolUses(op)))
       return success();
-    return emitError(op->getLoc()) << "the IR is invalid after pass '" << pass->getArgumentOrName()
-                                   << "'";
+    return emitError(op->getLoc())
+           << "the IR is invalid after pass '" << pass->getArgumentOrName() << "'";
   }
 
 private:

@@ -291,7 +291,8 @@ raw_fd_ostream::~raw_fd_ostream() {
   // A lost write must not pass for a success. Standard error has nowhere
   // else to report to, so its own errors are dropped.
   if (ec && !errorSeen && !standardError) {
-    std::string message = "error: unchecked write error on an output stream: " + ec.message() + "\n";
+    std::string message =
+        "error: unchecked write error on an output stream: " + ec.message() + "\n";
     ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
     (void)ignored;
     std::_Exit(1);

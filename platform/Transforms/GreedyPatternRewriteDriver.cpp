@@ -85,7 +85,9 @@ class GreedyPatternRewriteDriver : public RewriterBase::ForwardingListener {
 public:
   GreedyPatternRewriteDriver(KovaContext *context, const FrozenRewritePatternSet &patterns,
                              const GreedyRewriteConfig &config)
-      : ForwardingListener(getUserListener(context, config)), patterns(patterns), config(config),
+      : ForwardingListener(getUserListener(context, config)),
+        patterns(patterns),
+        config(config),
         rewriter(context, this) {}
 
   /// Runs the sweeps over `region`; `changed` tells whether anything

@@ -91,11 +91,11 @@ size_t substringDistance(std::string_view pattern, std::string_view text) {
   size_t best = column[pattern.size()];
   for (char c : text) {
     size_t diagonal = column[0];
-    column[0] = 0; // a match may start anywhere in the text
+    column[0] = 0;  // a match may start anywhere in the text
     for (size_t i = 1; i <= pattern.size(); ++i) {
       size_t above = column[i];
-      column[i] = std::min({column[i] + 1, column[i - 1] + 1,
-                            diagonal + (pattern[i - 1] == c ? 0 : 1)});
+      column[i] =
+          std::min({column[i] + 1, column[i - 1] + 1, diagonal + (pattern[i - 1] == c ? 0 : 1)});
       diagonal = above;
     }
     best = std::min(best, column[pattern.size()]);
@@ -106,14 +106,15 @@ size_t substringDistance(std::string_view pattern, std::string_view text) {
 class Checker {
 public:
   Checker(std::string checkFile, std::vector<Directive> directives, std::vector<InputLine> input)
-      : checkFile_(std::move(checkFile)), directives_(std::move(directives)),
+      : checkFile_(std::move(checkFile)),
+        directives_(std::move(directives)),
         input_(std::move(input)) {}
 
   bool run();
 
 private:
-  bool checkSection(size_t firstDirective, size_t endDirective, size_t beginLine,
-                    size_t endLine, std::optional<Position> previous);
+  bool checkSection(size_t firstDirective, size_t endDirective, size_t beginLine, size_t endLine,
+                    std::optional<Position> previous);
   bool checkNots(const std::vector<const Directive *> &nots, Region region);
   bool matchAnyGroup(size_t first, size_t end, size_t beginLine, size_t endLine,
                      std::vector<Position> &matched);
@@ -260,104 +261,104 @@ bool Checker::checkSection(size_t firstDirective, size_t endDirective, size_t be
   while (d < endDirective) {
     const Directive &directive = directives_[d];
     switch (directive.kind) {
-    case Kind::Not:
-      nots.push_back(&directive);
-      ++d;
-      continue;
+      case Kind::Not:
+        nots.push_back(&directive);
+        ++d;
+        continue;
 
-    case Kind::Match: {
-      std::optional<Matcher> matcher = bind(directive);
-      if (!matcher)
-        return false;
-      size_t start = nextLine();
-      size_t line = start;
-      std::optional<PatternMatch> match;
-      for (; line < endLine; ++line)
-        if ((match = matcher->find(input_[line].canonical, 0)))
-          break;
-      if (!match) {
-        fail(directive, "pattern not found", start, closestLine(*matcher, start, endLine));
-        return false;
+      case Kind::Match: {
+        std::optional<Matcher> matcher = bind(directive);
+        if (!matcher)
+          return false;
+        size_t start = nextLine();
+        size_t line = start;
+        std::optional<PatternMatch> match;
+        for (; line < endLine; ++line)
+          if ((match = matcher->find(input_[line].canonical, 0)))
+            break;
+        if (!match) {
+          fail(directive, "pattern not found", start, closestLine(*matcher, start, endLine));
+          return false;
+        }
+        // The excluded patterns see the variables as they were before this match.
+        if (!checkNots(nots, {start, 0, line, 0}))
+          return false;
+        define(*match);
+        previous = Position{line, match->end};
+        break;
       }
-      // The excluded patterns see the variables as they were before this match.
-      if (!checkNots(nots, {start, 0, line, 0}))
-        return false;
-      define(*match);
-      previous = Position{line, match->end};
-      break;
-    }
 
-    case Kind::Next: {
-      if (!previous) {
-        fail(directive, "no previous match to follow", beginLine);
-        return false;
+      case Kind::Next: {
+        if (!previous) {
+          fail(directive, "no previous match to follow", beginLine);
+          return false;
+        }
+        std::optional<Matcher> matcher = bind(directive);
+        if (!matcher)
+          return false;
+        size_t line = previous->line + 1;
+        if (line >= endLine) {
+          fail(directive, "no line follows the previous match", line);
+          return false;
+        }
+        std::optional<PatternMatch> match = matcher->find(input_[line].canonical, 0);
+        if (!match) {
+          fail(directive, "pattern not found on the next line", line,
+               closestLine(*matcher, line, endLine));
+          return false;
+        }
+        define(*match);
+        previous = Position{line, match->end};
+        break;
       }
-      std::optional<Matcher> matcher = bind(directive);
-      if (!matcher)
-        return false;
-      size_t line = previous->line + 1;
-      if (line >= endLine) {
-        fail(directive, "no line follows the previous match", line);
-        return false;
-      }
-      std::optional<PatternMatch> match = matcher->find(input_[line].canonical, 0);
-      if (!match) {
-        fail(directive, "pattern not found on the next line", line,
-             closestLine(*matcher, line, endLine));
-        return false;
-      }
-      define(*match);
-      previous = Position{line, match->end};
-      break;
-    }
 
-    case Kind::Same: {
-      if (!previous) {
-        fail(directive, "no previous match to follow", beginLine);
-        return false;
+      case Kind::Same: {
+        if (!previous) {
+          fail(directive, "no previous match to follow", beginLine);
+          return false;
+        }
+        std::optional<Matcher> matcher = bind(directive);
+        if (!matcher)
+          return false;
+        std::optional<PatternMatch> match =
+            matcher->find(input_[previous->line].canonical, previous->end);
+        if (!match) {
+          fail(directive, "pattern not found on the same line after the previous match",
+               previous->line, closestLine(*matcher, previous->line, previous->line + 1));
+          return false;
+        }
+        if (!checkNots(nots, {previous->line, previous->end, previous->line, match->begin}))
+          return false;
+        define(*match);
+        previous->end = match->end;
+        break;
       }
-      std::optional<Matcher> matcher = bind(directive);
-      if (!matcher)
-        return false;
-      std::optional<PatternMatch> match =
-          matcher->find(input_[previous->line].canonical, previous->end);
-      if (!match) {
-        fail(directive, "pattern not found on the same line after the previous match",
-             previous->line, closestLine(*matcher, previous->line, previous->line + 1));
-        return false;
-      }
-      if (!checkNots(nots, {previous->line, previous->end, previous->line, match->begin}))
-        return false;
-      define(*match);
-      previous->end = match->end;
-      break;
-    }
 
-    case Kind::Any: {
-      size_t groupEnd = d;
-      while (groupEnd < endDirective && directives_[groupEnd].kind == Kind::Any)
-        ++groupEnd;
-      size_t start = nextLine();
-      std::vector<Position> matched;
-      if (!matchAnyGroup(d, groupEnd, start, endLine, matched))
-        return false;
-      Position first = matched.front(), last = matched.front();
-      for (const Position &p : matched) {
-        first.line = std::min(first.line, p.line);
-        if (p.line > last.line || (p.line == last.line && p.end > last.end))
-          last = p;
+      case Kind::Any: {
+        size_t groupEnd = d;
+        while (groupEnd < endDirective && directives_[groupEnd].kind == Kind::Any)
+          ++groupEnd;
+        size_t start = nextLine();
+        std::vector<Position> matched;
+        if (!matchAnyGroup(d, groupEnd, start, endLine, matched))
+          return false;
+        Position first = matched.front(), last = matched.front();
+        for (const Position &p : matched) {
+          first.line = std::min(first.line, p.line);
+          if (p.line > last.line || (p.line == last.line && p.end > last.end))
+            last = p;
+        }
+        if (!checkNots(nots, {start, 0, first.line, 0}))
+          return false;
+        previous = last;
+        d = groupEnd;
+        nots.clear();
+        continue;
       }
-      if (!checkNots(nots, {start, 0, first.line, 0}))
-        return false;
-      previous = last;
-      d = groupEnd;
-      nots.clear();
-      continue;
-    }
 
-    case Kind::Label:
-      // Labels bound the sections; they are matched before the sections are checked.
-      break;
+      case Kind::Label:
+        // Labels bound the sections; they are matched before the sections are checked.
+        break;
     }
     nots.clear();
     ++d;
@@ -382,8 +383,7 @@ bool Checker::run() {
       if (std::optional<PatternMatch> match = matcher->find(input_[line].canonical, 0))
         found = Position{line, match->end};
     if (!found) {
-      fail(directives_[d], "label not found", start,
-           closestLine(*matcher, start, input_.size()));
+      fail(directives_[d], "label not found", start, closestLine(*matcher, start, input_.size()));
       return false;
     }
     labelDirectives.push_back(d);
@@ -411,8 +411,10 @@ struct Suffix {
   Kind kind;
 };
 
-constexpr Suffix kSuffixes[] = {{"next", Kind::Next}, {"same", Kind::Same},
-                                {"not", Kind::Not},   {"any", Kind::Any},
+constexpr Suffix kSuffixes[] = {{"next", Kind::Next},
+                                {"same", Kind::Same},
+                                {"not", Kind::Not},
+                                {"any", Kind::Any},
                                 {"label", Kind::Label}};
 
 // Reads the directives of the check file. Returns false after printing an error.
@@ -450,8 +452,8 @@ bool parseDirectives(const std::string &path, std::string_view text,
       if (colon == std::string_view::npos)
         continue;
       std::string_view suffix = after.substr(1, colon - 1);
-      if (suffix.empty() || !std::all_of(suffix.begin(), suffix.end(),
-                                         [](char c) { return c >= 'a' && c <= 'z'; }))
+      if (suffix.empty() ||
+          !std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         continue;
       for (const Suffix &known : kSuffixes)
         if (suffix == known.name)
@@ -468,8 +470,8 @@ bool parseDirectives(const std::string &path, std::string_view text,
     unsigned lineNo = static_cast<unsigned>(n + 1);
     if (!kind) {
       if (!unknown.empty()) {
-        std::fprintf(stderr, "%s:%u: error: unknown directive '%s'\n  %s\n", path.c_str(),
-                     lineNo, unknown.c_str(), std::string(line).c_str());
+        std::fprintf(stderr, "%s:%u: error: unknown directive '%s'\n  %s\n", path.c_str(), lineNo,
+                     unknown.c_str(), std::string(line).c_str());
         ok = false;
       }
       continue;
@@ -482,8 +484,8 @@ bool parseDirectives(const std::string &path, std::string_view text,
     else if (pattern && *kind == Kind::Not && pattern->hasCaptures())
       error = "a match-not pattern cannot capture variables";
     if (!error.empty()) {
-      std::fprintf(stderr, "%s:%u: error: %s: %s\n  %s\n", path.c_str(), lineNo,
-                   spelling.c_str(), error.c_str(), std::string(line).c_str());
+      std::fprintf(stderr, "%s:%u: error: %s: %s\n  %s\n", path.c_str(), lineNo, spelling.c_str(),
+                   error.c_str(), std::string(line).c_str());
       ok = false;
       continue;
     }
@@ -493,12 +495,12 @@ bool parseDirectives(const std::string &path, std::string_view text,
 }
 
 bool isValidPrefix(std::string_view prefix) {
-  if (prefix.empty() || !((prefix[0] >= 'a' && prefix[0] <= 'z') ||
-                          (prefix[0] >= 'A' && prefix[0] <= 'Z')))
+  if (prefix.empty() ||
+      !((prefix[0] >= 'a' && prefix[0] <= 'z') || (prefix[0] >= 'A' && prefix[0] <= 'Z')))
     return false;
   return std::all_of(prefix.begin(), prefix.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
   });
 }
 
@@ -507,7 +509,7 @@ int usage() {
   return 2;
 }
 
-} // namespace
+}  // namespace
 
 int runTool(int argc, char **argv) {
   std::string checkPath;
@@ -557,8 +559,8 @@ int runTool(int argc, char **argv) {
     std::string names;
     for (const std::string &prefix : prefixes)
       names += (names.empty() ? "'" : ", '") + prefix + "'";
-    std::fprintf(stderr, "kova-check: error: no directives with prefix %s in '%s'\n",
-                 names.c_str(), checkPath.c_str());
+    std::fprintf(stderr, "kova-check: error: no directives with prefix %s in '%s'\n", names.c_str(),
+                 checkPath.c_str());
     return 1;
   }
 
@@ -580,7 +582,7 @@ int runTool(int argc, char **argv) {
   return checker.run() ? 0 : 1;
 }
 
-} // namespace kova_check
+}  // namespace kova_check
 
 int main(int argc, char **argv) {
   int status = kova_check::runTool(argc, argv);

@@ -15,7 +15,9 @@ bool isNameStart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+bool isNameChar(char c) {
+  return isNameStart(c) || (c >= '0' && c <= '9');
+}
 
 // Escapes every character that is special in an ECMAScript regular expression.
 std::string escapeRegex(std::string_view text) {
@@ -88,7 +90,7 @@ std::optional<std::regex> compileRegex(const std::string &source, std::string &e
   }
 }
 
-} // namespace
+}  // namespace
 
 std::string canonicalize(std::string_view text) {
   std::string out;
@@ -137,8 +139,8 @@ std::optional<Pattern> Pattern::parse(std::string_view text, std::string &error)
     if (!re)
       return false;
     flushLiteral();
-    pattern.pieces_.push_back({kind, std::move(source), std::move(name),
-                               static_cast<unsigned>(re->mark_count())});
+    pattern.pieces_.push_back(
+        {kind, std::move(source), std::move(name), static_cast<unsigned>(re->mark_count())});
     return true;
   };
 
@@ -211,41 +213,41 @@ std::optional<Matcher> Pattern::bind(const VariableMap &variables, std::string &
   unsigned groups = 0;
   for (const Piece &piece : pieces_) {
     switch (piece.kind) {
-    case Piece::Literal:
-      source += escapeRegex(piece.text);
-      matcher.literal_ += piece.text;
-      matcher.fragments_.push_back(piece.text);
-      break;
-    case Piece::Use: {
-      auto local = localGroups.find(piece.text);
-      if (local != localGroups.end()) {
-        source += "(?:\\" + std::to_string(local->second) + ")";
-        matcher.isLiteral_ = false;
+      case Piece::Literal:
+        source += escapeRegex(piece.text);
+        matcher.literal_ += piece.text;
+        matcher.fragments_.push_back(piece.text);
+        break;
+      case Piece::Use: {
+        auto local = localGroups.find(piece.text);
+        if (local != localGroups.end()) {
+          source += "(?:\\" + std::to_string(local->second) + ")";
+          matcher.isLiteral_ = false;
+          break;
+        }
+        auto it = variables.find(piece.text);
+        if (it == variables.end()) {
+          error = "use of undefined variable '" + piece.text + "'";
+          return std::nullopt;
+        }
+        source += escapeRegex(it->second);
+        matcher.literal_ += it->second;
+        matcher.fragments_.push_back(it->second);
         break;
       }
-      auto it = variables.find(piece.text);
-      if (it == variables.end()) {
-        error = "use of undefined variable '" + piece.text + "'";
-        return std::nullopt;
-      }
-      source += escapeRegex(it->second);
-      matcher.literal_ += it->second;
-      matcher.fragments_.push_back(it->second);
-      break;
-    }
-    case Piece::Regex:
-      source += "(?:" + piece.text + ")";
-      groups += piece.groups;
-      matcher.isLiteral_ = false;
-      break;
-    case Piece::Capture:
-      source += "(" + piece.text + ")";
-      ++groups;
-      localGroups[piece.name] = groups;
-      matcher.captureGroups_.push_back({piece.name, groups});
-      groups += piece.groups;
-      matcher.isLiteral_ = false;
-      break;
+      case Piece::Regex:
+        source += "(?:" + piece.text + ")";
+        groups += piece.groups;
+        matcher.isLiteral_ = false;
+        break;
+      case Piece::Capture:
+        source += "(" + piece.text + ")";
+        ++groups;
+        localGroups[piece.name] = groups;
+        matcher.captureGroups_.push_back({piece.name, groups});
+        groups += piece.groups;
+        matcher.isLiteral_ = false;
+        break;
     }
   }
   if (!matcher.isLiteral_) {
@@ -275,8 +277,8 @@ std::optional<PatternMatch> Matcher::find(std::string_view line, size_t from) co
   }
 
   std::match_results<std::string_view::const_iterator> m;
-  auto flags = from > 0 ? std::regex_constants::match_prev_avail
-                        : std::regex_constants::match_default;
+  auto flags =
+      from > 0 ? std::regex_constants::match_prev_avail : std::regex_constants::match_default;
   if (!std::regex_search(line.begin() + from, line.end(), m, *regex_, flags))
     return std::nullopt;
   PatternMatch result;
@@ -287,4 +289,4 @@ std::optional<PatternMatch> Matcher::find(std::string_view line, size_t from) co
   return result;
 }
 
-} // namespace kova_check
+}  // namespace kova_check

@@ -87,6 +87,6 @@ private:
   std::vector<Piece> pieces_;
 };
 
-} // namespace kova_check
+}  // namespace kova_check
 
-#endif // KOVA_TOOLS_KOVA_CHECK_PATTERN_H
+#endif  // KOVA_TOOLS_KOVA_CHECK_PATTERN_H

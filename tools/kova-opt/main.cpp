@@ -20,8 +20,8 @@
 #include "kova/IR/DiagnosticVerifier.h"
 #include "kova/IR/Dialect.h"
 #include "kova/IR/KovaContext.h"
-#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Parser/Parser.h"
 #include "kova/Tools/PassFlags.h"
 #include "ruda/raw_ostream.h"
 #ifdef KOVA_OPT_WITH_TOSA

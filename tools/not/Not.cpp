@@ -31,7 +31,7 @@ void writeAll(int fd, const void *data, size_t size) {
   }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
@@ -82,8 +82,7 @@ int main(int argc, char **argv) {
   }
   if (WIFSIGNALED(status)) {
     int sig = WTERMSIG(status);
-    std::fprintf(stderr, "not: '%s' was killed by signal %d (%s)\n", argv[1], sig,
-                 strsignal(sig));
+    std::fprintf(stderr, "not: '%s' was killed by signal %d (%s)\n", argv[1], sig, strsignal(sig));
     return 1;
   }
   if (WIFEXITED(status))

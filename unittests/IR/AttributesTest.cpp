@@ -102,7 +102,7 @@ TEST(AttributesTest, ScalarAttributes) {
 
   Type f16 = Float16Type::get(&ctx);
   auto half = FloatAttr::get(f16, 0.1);
-  EXPECT_EQ(half.getValue().bitcastToAPInt().getZExtValue(), 0x2E66u); // 0.1 rounded to half
+  EXPECT_EQ(half.getValue().bitcastToAPInt().getZExtValue(), 0x2E66u);  // 0.1 rounded to half
   EXPECT_EQ(&half.getValue().getSemantics(), &ruda::APFloat::IEEEhalf());
   EXPECT_EQ(FloatAttr::get(Type(Float32Type::get(&ctx)), 2.5).getValueAsDouble(), 2.5);
   EXPECT_FALSE(FloatAttr::get(i8, 1.0));
@@ -181,9 +181,9 @@ TEST(AttributesTest, ResourceViews) {
 
   // A handle without a blob gives no view.
   auto &empty = ctx.getResourceBlobManager().insert("nothing");
-  auto noData = DenseResourceElementsAttr::get(
-      ruda::cast<ShapedType>(Type(RankedTensorType::get({3}, f32))),
-      DenseResourceElementsHandle(&empty, nullptr));
+  auto noData =
+      DenseResourceElementsAttr::get(ruda::cast<ShapedType>(Type(RankedTensorType::get({3}, f32))),
+                                     DenseResourceElementsHandle(&empty, nullptr));
   EXPECT_FALSE(ruda::cast<DenseF32ResourceElementsAttr>(Attribute(noData)).tryGetAsArrayRef());
 
   // Bool views refuse bytes other than 0 and 1.
@@ -194,4 +194,4 @@ TEST(AttributesTest, ResourceViews) {
   EXPECT_FALSE(ruda::cast<DenseBoolResourceElementsAttr>(Attribute(boolAttr)).tryGetAsArrayRef());
 }
 
-} // namespace
+}  // namespace

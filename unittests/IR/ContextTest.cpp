@@ -32,8 +32,8 @@ public:
   using OpInterface::OpInterface;
 };
 
-class PlainOp : public Op<PlainOp, OpTrait::ZeroOperands, OpTrait::OneResult, Pure,
-                          CountInterface::Trait> {
+class PlainOp
+    : public Op<PlainOp, OpTrait::ZeroOperands, OpTrait::OneResult, Pure, CountInterface::Trait> {
 public:
   using Op::Op;
   static constexpr int kCount = 3;
@@ -55,7 +55,7 @@ public:
   static std::atomic<int> constructions;
 };
 std::atomic<int> RegTestDialect::constructions{0};
-} // namespace registration_test
+}  // namespace registration_test
 
 KOVA_DEFINE_INLINE_TYPE_ID(registration_test::CountInterface)
 KOVA_DEFINE_INLINE_TYPE_ID(registration_test::PlainOp)
@@ -195,4 +195,4 @@ TEST(ContextTest, ThreadRewriteListenersNestAndStayOnTheirThreadAndContext) {
   EXPECT_EQ(ctx.getRewriteListener(), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -66,12 +66,12 @@ TEST_F(DenseElementsAttrTest, StorageBytesPerElementType) {
 }
 
 TEST_F(DenseElementsAttrTest, RawBufferMustBeWholeDataOrOneElement) {
-  ShapedType t = tensor({2, 3}, i16); // 6 elements of 2 bytes
+  ShapedType t = tensor({2, 3}, i16);  // 6 elements of 2 bytes
   struct Case {
     size_t size;
     bool valid;
     bool splat;
-  } cases[] = {{12, true, false}, {2, true, true}, {0, false, false}, {1, false, false},
+  } cases[] = {{12, true, false}, {2, true, true},    {0, false, false},  {1, false, false},
                {4, false, false}, {10, false, false}, {14, false, false}, {24, false, false}};
   for (const Case &c : cases) {
     std::vector<char> buffer(c.size, 1);
@@ -184,8 +184,8 @@ TEST_F(DenseElementsAttrTest, TryGetValuesNeedsTheExactKind) {
         Attribute(DenseElementsAttr::getFromRawBuffer(tensor({2}, elementType), zeros)));
   };
   ElementsAttr ai1 = make(i1), ai4 = make(i4), ai8 = make(i8), ai16 = make(i16), ai32 = make(i32),
-              ai64 = make(i64), aui8 = make(ui8), aidx = make(index), af32 = make(f32),
-              af64 = make(f64), af16 = make(f16);
+               ai64 = make(i64), aui8 = make(ui8), aidx = make(index), af32 = make(f32),
+               af64 = make(f64), af16 = make(f16);
   struct Row {
     ElementsAttr attr;
     bool asBool, asI8, asI16, asI32, asI64, asFloat, asDouble, asAPInt, asAPFloat;
@@ -203,7 +203,8 @@ TEST_F(DenseElementsAttrTest, TryGetValuesNeedsTheExactKind) {
       {af64, false, false, false, false, false, false, true, false, true},
   };
   for (const Row &r : rows) {
-    SCOPED_TRACE(testing::Message() << "bit width " << r.attr.getElementType().getIntOrFloatBitWidth());
+    SCOPED_TRACE(testing::Message()
+                 << "bit width " << r.attr.getElementType().getIntOrFloatBitWidth());
     EXPECT_EQ(succeeded(r.attr.tryGetValues<bool>()), r.asBool);
     EXPECT_EQ(succeeded(r.attr.tryGetValues<int8_t>()), r.asI8);
     EXPECT_EQ(succeeded(r.attr.tryGetValues<int16_t>()), r.asI16);
@@ -220,8 +221,8 @@ TEST_F(DenseElementsAttrTest, TryGetValuesNeedsTheExactKind) {
   EXPECT_EQ(range->size(), 2u);
 
   // A resource attribute gives no values.
-  auto resource = DenseResourceElementsAttr::get(tensor({2}, i32), "r",
-                                                 HeapAsmResourceBlob::allocate(8, 4));
+  auto resource =
+      DenseResourceElementsAttr::get(tensor({2}, i32), "r", HeapAsmResourceBlob::allocate(8, 4));
   EXPECT_TRUE(failed(ruda::cast<ElementsAttr>(Attribute(resource)).tryGetValues<int32_t>()));
 }
 
@@ -235,8 +236,10 @@ TEST_F(DenseElementsAttrTest, ReshapeAndMapValues) {
   EXPECT_FALSE(a.reshape(tensor({4}, i32)));
   EXPECT_FALSE(a.reshape(tensor({2, 3}, i64)));
 
-  auto mapped = ruda::cast<DenseIntElementsAttr>(Attribute(a)).mapValues(
-      i8, [](const ruda::APInt &v) { return ruda::APInt(8, v.getZExtValue() * 10); });
+  auto mapped =
+      ruda::cast<DenseIntElementsAttr>(Attribute(a)).mapValues(i8, [](const ruda::APInt &v) {
+        return ruda::APInt(8, v.getZExtValue() * 10);
+      });
   ASSERT_TRUE(mapped);
   EXPECT_EQ(mapped.getElementType(), i8);
   EXPECT_EQ(mapped.getType().getShape(), ArrayRef<int64_t>({2, 3}));
@@ -259,7 +262,7 @@ TEST_F(DenseElementsAttrTest, RawIntOrFloatChecksTheElementSize) {
   EXPECT_TRUE(DenseElementsAttr::getRawIntOrFloat(tensor({2}, f32), bytes, 4, false, true));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 

@@ -51,7 +51,8 @@ TEST(DiagnosticsTest, DefaultHandlerFormat) {
   Location fileLoc = FileLineColLoc::get(&ctx, "in.kir", 3, 14);
   Location unknown = UnknownLoc::get(&ctx);
   Location named = NameLoc::get(StringAttr::get(&ctx, "x"), fileLoc);
-  Location fused = FusedLoc::get(&ctx, {unknown, FileLineColLoc::get(&ctx, "b.kir", 1, 2), fileLoc});
+  Location fused =
+      FusedLoc::get(&ctx, {unknown, FileLineColLoc::get(&ctx, "b.kir", 1, 2), fileLoc});
 
   StderrCapture capture;
   emitError(fileLoc) << "bad value " << 42 << " and " << -7;
@@ -65,12 +66,13 @@ TEST(DiagnosticsTest, DefaultHandlerFormat) {
   InFlightDiagnostic dropped = emitError(fileLoc, "dropped");
   dropped.abandon();
   std::string out = capture.finish();
-  EXPECT_EQ(out, "in.kir:3:14: error: bad value 42 and -7\n"
-                 "warning: no location\n"
-                 "in.kir:3:14: remark: ends with a line feed\n"
-                 "b.kir:1:2: error: with notes\n"
-                 "b.kir:1:2: note: first note\n"
-                 "note: second note\n");
+  EXPECT_EQ(out,
+            "in.kir:3:14: error: bad value 42 and -7\n"
+            "warning: no location\n"
+            "in.kir:3:14: remark: ends with a line feed\n"
+            "b.kir:1:2: error: with notes\n"
+            "b.kir:1:2: note: first note\n"
+            "note: second note\n");
 }
 
 TEST(DiagnosticsTest, HandlersNewestFirstAndMayDecline) {
@@ -91,8 +93,8 @@ TEST(DiagnosticsTest, HandlersNewestFirstAndMayDecline) {
   engine.eraseHandler(newer);
   emitError(loc, "after erase");
   engine.eraseHandler(older);
-  EXPECT_EQ(order, std::vector<std::string>({"newer:taken", "newer:passed on", "older:passed on",
-                                             "older:after erase"}));
+  EXPECT_EQ(order, std::vector<std::string>(
+                       {"newer:taken", "newer:passed on", "older:passed on", "older:after erase"}));
 }
 
 TEST(DiagnosticsTest, CapturingHandlerAndFailureConversion) {
@@ -110,10 +112,11 @@ TEST(DiagnosticsTest, CapturingHandlerAndFailureConversion) {
   ASSERT_EQ(handler.getDiagnostics().size(), 3u);
   EXPECT_EQ(handler.getDiagnostics()[0].severity, DiagnosticSeverity::Error);
   EXPECT_EQ(handler.getDiagnostics()[0].message, "expected 2.5");
-  EXPECT_EQ(handler.str(), "m.kir:7:2: error: expected 2.5\n"
-                           "m.kir:7:2: error: no int\n"
-                           "m.kir:7:2: warning: w\n"
-                           "m.kir:1:1: note: see here");
+  EXPECT_EQ(handler.str(),
+            "m.kir:7:2: error: expected 2.5\n"
+            "m.kir:7:2: error: no int\n"
+            "m.kir:7:2: warning: w\n"
+            "m.kir:1:1: note: see here");
 }
 
 TEST(DiagnosticsTest, ListsPrintCommaSeparated) {
@@ -125,4 +128,4 @@ TEST(DiagnosticsTest, ListsPrintCommaSeparated) {
   EXPECT_EQ(handler.getDiagnostics()[0].str(), "error: shape [1, 2, 3]");
 }
 
-} // namespace
+}  // namespace

@@ -162,7 +162,7 @@ TEST(UniquingTest, NumElementsDetectsOverflow) {
       {{}, 1},
       {{0, 5}, 0},
       {{2, 3, 4}, 24},
-      {{big, big / 2}, -1}, // 2^63 does not fit
+      {{big, big / 2}, -1},  // 2^63 does not fit
       {{big - 1, big / 2}, (big - 1) * (big / 2)},
       {{dynamicSize, 2}, -1},
       {{std::numeric_limits<int64_t>::max(), 2}, -1},
@@ -189,14 +189,14 @@ TEST(UniquingTest, TypePredicates) {
   struct Width {
     Type type;
     unsigned bits;
-  } widths[] = {{Float4E2M1FNType::get(&ctx), 4},  {Float6E2M3FNType::get(&ctx), 6},
-                {Float6E3M2FNType::get(&ctx), 6},  {Float8E4M3FNType::get(&ctx), 8},
-                {Float8E5M2Type::get(&ctx), 8},    {Float8E8M0FNUType::get(&ctx), 8},
-                {BFloat16Type::get(&ctx), 16},     {Float16Type::get(&ctx), 16},
-                {Float32Type::get(&ctx), 32},      {Float64Type::get(&ctx), 64},
-                {IntegerType::get(&ctx, 48), 48},  {NoneType::get(&ctx), 0}};
+  } widths[] = {{Float4E2M1FNType::get(&ctx), 4}, {Float6E2M3FNType::get(&ctx), 6},
+                {Float6E3M2FNType::get(&ctx), 6}, {Float8E4M3FNType::get(&ctx), 8},
+                {Float8E5M2Type::get(&ctx), 8},   {Float8E8M0FNUType::get(&ctx), 8},
+                {BFloat16Type::get(&ctx), 16},    {Float16Type::get(&ctx), 16},
+                {Float32Type::get(&ctx), 32},     {Float64Type::get(&ctx), 64},
+                {IntegerType::get(&ctx, 48), 48}, {NoneType::get(&ctx), 0}};
   for (const Width &w : widths)
     EXPECT_EQ(w.type.getIntOrFloatBitWidth(), w.bits);
 }
 
-} // namespace
+}  // namespace

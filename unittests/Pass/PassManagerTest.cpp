@@ -321,21 +321,27 @@ TEST_F(PassManagerTest, InstrumentationsWrapEveryPassInOrder) {
         "1after test-function@f0", "1before test-function@f1", "2before test-function@f1",
         "2after test-function@f1", "1after test-function@f1",
         "2after OpToOpPassAdaptor@builtin.module", "1after OpToOpPassAdaptor@builtin.module"}},
-      {"a failing pass", "builtin.module(test-module{fail}, test-module{tag=never})", "", false,
+      {"a failing pass",
+       "builtin.module(test-module{fail}, test-module{tag=never})",
+       "",
+       false,
        {"1before test-module@builtin.module", "2before test-module@builtin.module",
         "2failed test-module@builtin.module", "1failed test-module@builtin.module"}},
       // The verification after the pass fails it: both hear of the failure.
-      {"a pass that breaks the IR", "builtin.module(func.func(test-function{break-on=f0}))", "",
+      {"a pass that breaks the IR",
+       "builtin.module(func.func(test-function{break-on=f0}))",
+       "",
        false,
        {"1before OpToOpPassAdaptor@builtin.module", "2before OpToOpPassAdaptor@builtin.module",
         "1before test-function@f0", "2before test-function@f0", "2failed test-function@f0",
         "1failed test-function@f0", "1before test-function@f1", "2before test-function@f1",
         "2after test-function@f1", "1after test-function@f1",
-        "2failed OpToOpPassAdaptor@builtin.module",
-        "1failed OpToOpPassAdaptor@builtin.module"}},
+        "2failed OpToOpPassAdaptor@builtin.module", "1failed OpToOpPassAdaptor@builtin.module"}},
       // The inner instrumentation fails the pass: the outer one hears of it.
       {"an instrumentation that fails a pass",
-       "builtin.module(test-module, test-module{tag=never})", "test-module", false,
+       "builtin.module(test-module, test-module{tag=never})",
+       "test-module",
+       false,
        {"1before test-module@builtin.module", "2before test-module@builtin.module",
         "2after test-module@builtin.module", "1failed test-module@builtin.module"}},
   };
@@ -366,8 +372,8 @@ TEST_F(PassManagerTest, CallsAreCheckedAgainstTheirCalleesOnceEveryFunctionIsDon
     FunctionLog::get().clear();
     PassManager pm(context.get());
     pm.setThreadCount(threads);
-    ASSERT_EQ(parse("builtin.module(func.func(test-function{wait-for=" +
-                        std::to_string(threads) + "}, test-widen))",
+    ASSERT_EQ(parse("builtin.module(func.func(test-function{wait-for=" + std::to_string(threads) +
+                        "}, test-widen))",
                     pm),
               std::nullopt);
     CapturingDiagnosticHandler diagnostics(context.get());
@@ -480,7 +486,8 @@ TEST_F(PassManagerTest, TimingCountsCopiedPipelinesAndTheClonesOfThreads) {
     ASSERT_NE(line, std::string::npos) << report;
     size_t lineStart = report.rfind('\n', line) + 1;
     EXPECT_EQ(report.substr(lineStart, line - lineStart).find(" 0.000 ms"), std::string::npos)
-        << threads << "\n" << report;
+        << threads << "\n"
+        << report;
   }
 }
 

@@ -12,8 +12,8 @@
 #include "kova/IR/BuiltinTypes.h"
 #include "kova/IR/Diagnostics.h"
 #include "kova/IR/KovaContext.h"
-#include "kova/Parser/Parser.h"
 #include "kova/IR/TypeUtilities.h"
+#include "kova/Parser/Parser.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,9 @@
 
 namespace kova::testing {
 
-inline TypeInfo typeInfoOf(Type type) { return {type.getTypeID(), tosa::getBitWidth(type)}; }
+inline TypeInfo typeInfoOf(Type type) {
+  return {type.getTypeID(), tosa::getBitWidth(type)};
+}
 
 /// One element type of the tables: its written name, the type, the class
 /// and width it must have, and its TypeInfo.
@@ -111,6 +113,6 @@ protected:
   std::vector<OwningOpRef<ModuleOp>> modules;
 };
 
-} // namespace kova::testing
+}  // namespace kova::testing
 
-#endif // KOVA_UNITTESTS_TESTSUPPORT_COMPLIANCETESTSUPPORT_H
+#endif  // KOVA_UNITTESTS_TESTSUPPORT_COMPLIANCETESTSUPPORT_H

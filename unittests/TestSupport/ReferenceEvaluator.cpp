@@ -34,7 +34,9 @@ Type elementTypeOf(Value value) {
   return shaped ? shaped.getElementType() : Type();
 }
 
-bool isUnsigned(Type type) { return type.isUnsignedInteger(); }
+bool isUnsigned(Type type) {
+  return type.isUnsignedInteger();
+}
 
 /// The smallest and largest value of an integer type.
 std::pair<double, double> integerRange(IntegerType type) {
@@ -194,8 +196,7 @@ LogicalResult Evaluator::evaluateConst(ElementsAttr attr, TensorValue &out) {
     if (failed(ints))
       return fail("an integer constant whose values cannot be read");
     for (const ruda::APInt &v : *ints)
-      read.push_back(isUnsigned(elementType) ? double(v.getZExtValue())
-                                             : double(v.getSExtValue()));
+      read.push_back(isUnsigned(elementType) ? double(v.getZExtValue()) : double(v.getSExtValue()));
   } else if (ruda::isa<FloatType>(elementType)) {
     auto floats = attr.tryGetValues<ruda::APFloat>();
     if (failed(floats))
@@ -247,8 +248,7 @@ LogicalResult Evaluator::evaluateGatherScatter(bool scatter,
                                                const std::vector<const TensorValue *> &inputs,
                                                TensorValue &out) {
   const TensorValue &values = *inputs[0], &indices = *inputs[1];
-  if (values.shape.size() != 3 || indices.shape.size() != 2 ||
-      indices.shape[0] != values.shape[0])
+  if (values.shape.size() != 3 || indices.shape.size() != 2 || indices.shape[0] != values.shape[0])
     return fail("a gather or scatter of unexpected shapes");
   int64_t n = values.shape[0], k = values.shape[1], c = values.shape[2], w = indices.shape[1];
   const TensorValue *input = scatter ? inputs[2] : nullptr;
@@ -542,8 +542,7 @@ LogicalResult Evaluator::evaluatePad(Operation *op, std::vector<const TensorValu
 /// it after every step), padding contributes nothing, and the bias (one
 /// value per output channel, or one for all) is added to the accumulator
 /// converted to the result type.
-LogicalResult Evaluator::evaluateConvolution(Operation *op,
-                                             std::vector<const TensorValue *> inputs,
+LogicalResult Evaluator::evaluateConvolution(Operation *op, std::vector<const TensorValue *> inputs,
                                              TensorValue &out) {
   StringRef name = op->getName().getStringRef();
   DictionaryAttr attrs = op->getAttrDictionary();
@@ -786,11 +785,10 @@ LogicalResult Evaluator::evaluate(Operation *op) {
   return success();
 }
 
-} // namespace
+}  // namespace
 
-ruda::FailureOr<std::vector<TensorValue>>
-kova::testing::evaluate(func::FuncOp function, const std::vector<TensorValue> &arguments,
-                        std::string &error) {
+ruda::FailureOr<std::vector<TensorValue>> kova::testing::evaluate(
+    func::FuncOp function, const std::vector<TensorValue> &arguments, std::string &error) {
   if (function.isDeclaration()) {
     error = "a function without a body";
     return failure();
@@ -809,8 +807,8 @@ kova::testing::evaluate(func::FuncOp function, const std::vector<TensorValue> &a
   return results;
 }
 
-std::vector<double> kova::testing::sampleValues(int64_t count, unsigned seed, double lo,
-                                                double hi, bool integers) {
+std::vector<double> kova::testing::sampleValues(int64_t count, unsigned seed, double lo, double hi,
+                                                bool integers) {
   std::vector<double> values;
   uint64_t state = 0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xBF58476D1CE4E5B9ull);
   int64_t steps = integers ? int64_t(hi - lo) + 1 : int64_t((hi - lo) * 8) + 1;
@@ -824,7 +822,7 @@ std::vector<double> kova::testing::sampleValues(int64_t count, unsigned seed, do
 }
 
 ruda::FailureOr<std::vector<TensorValue>> kova::testing::sampleArguments(func::FuncOp function,
-                                                                        unsigned seed) {
+                                                                         unsigned seed) {
   std::vector<TensorValue> arguments;
   for (BlockArgument argument : function.getArguments()) {
     auto type = ruda::dyn_cast<RankedTensorType>(argument.getType());

@@ -54,8 +54,7 @@ ruda::FailureOr<std::vector<TensorValue>> evaluate(func::FuncOp function,
 
 /// `count` values of a deterministic sequence seeded by `seed`, integers in
 /// [lo, hi] (for integer element types) or multiples of 1/8 in [lo, hi].
-std::vector<double> sampleValues(int64_t count, unsigned seed, double lo, double hi,
-                                 bool integers);
+std::vector<double> sampleValues(int64_t count, unsigned seed, double lo, double hi, bool integers);
 
 /// Inputs for every argument of `function`, its types' shapes filled by
 /// sampleValues (integers for integer element types); fails on an argument
@@ -65,6 +64,6 @@ ruda::FailureOr<std::vector<TensorValue>> sampleArguments(func::FuncOp function,
 /// Renders a tensor for test messages: "[2, 2] {1, 2, 3, 4}".
 std::string toString(const TensorValue &value);
 
-} // namespace kova::testing
+}  // namespace kova::testing
 
-#endif // KOVA_UNITTESTS_EVALUATOR_REFERENCEEVALUATOR_H
+#endif  // KOVA_UNITTESTS_EVALUATOR_REFERENCEEVALUATOR_H

@@ -257,7 +257,8 @@ func.func @f(%v: tensor<2x3x1xi8>, %i: tensor<2x2xi32>, %u: tensor<2x2x1xi8>) ->
   func.return %0 : tensor<2x3x1xi8>
 })";
   TensorValue scattered =
-      run(scatter, {{{2, 3, 1}, {1, 2, 3, 4, 5, 6}}, {{2, 2}, {2, 0, 1, 2}}, {{2, 2, 1}, {7, 8, 9, 10}}});
+      run(scatter,
+          {{{2, 3, 1}, {1, 2, 3, 4, 5, 6}}, {{2, 2}, {2, 0, 1, 2}}, {{2, 2, 1}, {7, 8, 9, 10}}});
   EXPECT_EQ(scattered, (TensorValue{{2, 3, 1}, {8, 2, 7, 4, 9, 10}}))
       << toString(scattered) << message;
 
@@ -272,7 +273,8 @@ func.func @f(%v: tensor<2x3x1xi8>, %i: tensor<2x2xi32>, %u: tensor<2x2x1xi8>) ->
   };
   for (const ErrorCase &e : errors) {
     TensorValue r =
-        run(scatter, {{{2, 3, 1}, {1, 2, 3, 4, 5, 6}}, {{2, 2}, e.indices}, {{2, 2, 1}, {7, 8, 9, 10}}});
+        run(scatter,
+            {{{2, 3, 1}, {1, 2, 3, 4, 5, 6}}, {{2, 2}, e.indices}, {{2, 2, 1}, {7, 8, 9, 10}}});
     EXPECT_EQ(r.shape, std::vector<int64_t>{-1});
     EXPECT_EQ(message, e.message);
   }
@@ -302,7 +304,7 @@ TEST(SampleValuesTest, DeterministicAndInRange) {
     EXPECT_TRUE(v == 0 || v == 1);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -313,7 +315,8 @@ TEST_F(ReferenceEvaluatorTest, PadAndConvolutions) {
     TensorValue expected;
   };
   const Case cases[] = {
-      {"pad with a pad constant", R"(
+      {"pad with a pad constant",
+       R"(
 func.func @f(%a: tensor<2xi32>) -> tensor<5xi32> {
   %p = tosa.const_shape {values = dense<[1, 2]> : tensor<2xindex>} : () -> !tosa.shape<2>
   %c = tosa.const {values = dense<7> : tensor<1xi32>} : () -> tensor<1xi32>
@@ -322,7 +325,8 @@ func.func @f(%a: tensor<2xi32>) -> tensor<5xi32> {
 })",
        {{{2}, {1, 2}}},
        {{5}, {7, 1, 2, 7, 7}}},
-      {"conv2d with an input zero point", R"(
+      {"conv2d with an input zero point",
+       R"(
 func.func @f(%x: tensor<1x3x1x1xi8>, %w: tensor<1x2x1x1xi8>) -> tensor<1x2x1x1xi32> {
   %zi = tosa.const {values = dense<1> : tensor<1xi8>} : () -> tensor<1xi8>
   %zw = tosa.const {values = dense<0> : tensor<1xi8>} : () -> tensor<1xi8>
@@ -333,7 +337,8 @@ func.func @f(%x: tensor<1x3x1x1xi8>, %w: tensor<1x2x1x1xi8>) -> tensor<1x2x1x1xi
        {{{1, 3, 1, 1}, {1, 2, 3}}, {{1, 2, 1, 1}, {1, 2}}},
        // (1-1)*1 + (2-1)*2 + 5, (2-1)*1 + (3-1)*2 + 5
        {{1, 2, 1, 1}, {7, 10}}},
-      {"depthwise_conv2d with a weight zero point and padding", R"(
+      {"depthwise_conv2d with a weight zero point and padding",
+       R"(
 func.func @f(%x: tensor<1x1x2x2xi8>, %w: tensor<1x1x2x2xi8>) -> tensor<1x1x3x4xi32> {
   %zi = tosa.const {values = dense<0> : tensor<1xi8>} : () -> tensor<1xi8>
   %zw = tosa.const {values = dense<1> : tensor<1xi8>} : () -> tensor<1xi8>
@@ -344,7 +349,8 @@ func.func @f(%x: tensor<1x1x2x2xi8>, %w: tensor<1x1x2x2xi8>) -> tensor<1x1x3x4xi
        {{{1, 1, 2, 2}, {1, 2, 3, 4}}, {{1, 1, 2, 2}, {2, 3, 4, 5}}},
        // channel c * 2 + m: x[c] * (w[c][m] - 1) + bias; the padded column gives the bias
        {{1, 1, 3, 4}, {1, 102, 206, 308, 3, 106, 212, 316, 0, 100, 200, 300}}},
-      {"transpose_conv2d with stride 2", R"(
+      {"transpose_conv2d with stride 2",
+       R"(
 func.func @f(%x: tensor<1x2x1x1xf32>, %w: tensor<1x2x1x1xf32>) -> tensor<1x4x1x1xf32> {
   %z = tosa.const {values = dense<0.0> : tensor<1xf32>} : () -> tensor<1xf32>
   %b = tosa.const {values = dense<10.0> : tensor<1xf32>} : () -> tensor<1xf32>
@@ -353,7 +359,8 @@ func.func @f(%x: tensor<1x2x1x1xf32>, %w: tensor<1x2x1x1xf32>) -> tensor<1x4x1x1
 })",
        {{{1, 2, 1, 1}, {1, 2}}, {{1, 2, 1, 1}, {3, 4}}},
        {{1, 4, 1, 1}, {13, 14, 16, 18}}},
-      {"transpose_conv2d with a negative out_pad and an i8 zero point", R"(
+      {"transpose_conv2d with a negative out_pad and an i8 zero point",
+       R"(
 func.func @f(%x: tensor<1x2x1x1xi8>, %w: tensor<1x2x1x1xi8>) -> tensor<1x3x1x1xi32> {
   %zi = tosa.const {values = dense<1> : tensor<1xi8>} : () -> tensor<1xi8>
   %zw = tosa.const {values = dense<0> : tensor<1xi8>} : () -> tensor<1xi8>

@@ -10,8 +10,8 @@
 #include "kova/IR/Builders.h"
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/Diagnostics.h"
-#include "kova/Parser/Parser.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Parser/Parser.h"
 #include "ruda/raw_ostream.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +107,6 @@ protected:
   OwningOpRef<ModuleOp> module;
 };
 
-} // namespace kova::testing
+}  // namespace kova::testing
 
-#endif // KOVA_UNITTESTS_TESTSUPPORT_TOSATESTFIXTURE_H
+#endif  // KOVA_UNITTESTS_TESTSUPPORT_TOSATESTFIXTURE_H

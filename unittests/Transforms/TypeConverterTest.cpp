@@ -106,9 +106,8 @@ TEST_F(TypeConverterTest, RememberedAnswersLastUntilTheConvertersCallbacksChange
   // changes the copy only.
   TypeConverter narrowing = converter;
   EXPECT_TRUE(narrowing.isLegal(i(32)));
-  narrowing.registerConversion([&](IntegerType type) -> Type {
-    return type.getWidth() == 32 ? i(16) : Type(type);
-  });
+  narrowing.registerConversion(
+      [&](IntegerType type) -> Type { return type.getWidth() == 32 ? i(16) : Type(type); });
   EXPECT_EQ(narrowing.convertType(i(32)), i(16));
   EXPECT_FALSE(narrowing.isLegal(i(32)));
   EXPECT_TRUE(converter.isLegal(i(32)));
@@ -159,7 +158,8 @@ TEST_F(TypeConverterTest, OneConverterServesSeveralThreads) {
       for (int round = 0; round < 50; ++round)
         for (Type type : types) {
           Type expected = type == i(64) ? i(32) : type;
-          if (converter.convertType(type) != expected || converter.isLegal(type) != (type == expected))
+          if (converter.convertType(type) != expected ||
+              converter.isLegal(type) != (type == expected))
             ++wrong;
         }
     });

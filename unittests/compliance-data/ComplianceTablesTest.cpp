@@ -106,7 +106,7 @@ TEST_F(ComplianceTablesTest, DumpEqualsGolden) {
 /// often each requirement list occurs with each combination.
 struct TableSizes {
   size_t keys = 0, entries = 0, signatures = 0, version10 = 0, version11 = 0;
-  std::map<std::string, size_t> requirementLists; // "1,13 allOf" -> count
+  std::map<std::string, size_t> requirementLists;  // "1,13 allOf" -> count
 };
 
 template <typename T>
@@ -152,12 +152,12 @@ TEST_F(ComplianceTablesTest, StatedSizes) {
   EXPECT_EQ(extension.version10, 141u);
   EXPECT_EQ(extension.version11, 183u);
   std::map<std::string, size_t> extensionLists = {
-      {"1 anyOf", 18},        {"2 anyOf", 6},         {"3 anyOf", 53},       {"4 anyOf", 24},
-      {"5 anyOf", 24},        {"6 anyOf", 2},         {"7 anyOf", 3},        {"12 anyOf", 5},
-      {"13 anyOf", 38},       {"14 anyOf", 1},        {"15 anyOf", 1},       {"1,13 allOf", 1},
-      {"3,4 allOf", 1},       {"3,5 allOf", 1},       {"3,12 allOf", 2},     {"3,13 allOf", 5},
-      {"3,15 allOf", 1},      {"4,5 allOf", 1},       {"4,13 allOf", 5},     {"4,15 allOf", 1},
-      {"5,13 allOf", 5},      {"5,15 allOf", 1},      {"12,13 allOf", 1},    {"12,15 allOf", 1},
+      {"1 anyOf", 18},   {"2 anyOf", 6},    {"3 anyOf", 53},    {"4 anyOf", 24},
+      {"5 anyOf", 24},   {"6 anyOf", 2},    {"7 anyOf", 3},     {"12 anyOf", 5},
+      {"13 anyOf", 38},  {"14 anyOf", 1},   {"15 anyOf", 1},    {"1,13 allOf", 1},
+      {"3,4 allOf", 1},  {"3,5 allOf", 1},  {"3,12 allOf", 2},  {"3,13 allOf", 5},
+      {"3,15 allOf", 1}, {"4,5 allOf", 1},  {"4,13 allOf", 5},  {"4,15 allOf", 1},
+      {"5,13 allOf", 5}, {"5,15 allOf", 1}, {"12,13 allOf", 1}, {"12,15 allOf", 1},
       {"13,15 allOf", 1}};
   EXPECT_EQ(extension.requirementLists, extensionLists);
 
@@ -177,9 +177,9 @@ TEST_F(ComplianceTablesTest, StatedSizes) {
       extensionOnly.insert(key);
   }
   EXPECT_EQ(all.size(), 80u);
-  EXPECT_EQ(profileOnly, (std::set<std::string>{"tosa.logical_and", "tosa.logical_not",
-                                                 "tosa.logical_or", "tosa.logical_xor",
-                                                 "tosa.reduce_all", "tosa.reduce_any"}));
+  EXPECT_EQ(profileOnly,
+            (std::set<std::string>{"tosa.logical_and", "tosa.logical_not", "tosa.logical_or",
+                                   "tosa.logical_xor", "tosa.reduce_all", "tosa.reduce_any"}));
   EXPECT_EQ(extensionOnly,
             (std::set<std::string>{"tosa.cast_from_block_scaled", "tosa.cast_to_block_scaled",
                                    "tosa.conv2d_block_scaled", "tosa.dim", "tosa.fft2d",
@@ -214,7 +214,7 @@ TEST_F(ComplianceTablesTest, ElementTypeTable) {
     unsigned width;
   };
   const TableRow table[] = {
-#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width)                                        \
+#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width) \
   {spelling, TypeID::get<TypeClass>(), width},
 #include "kova/Dialect/Tosa/TosaElementTypes.def"
   };
@@ -371,8 +371,7 @@ TEST_F(ComplianceTablesTest, DeclaredGroupsEqualTableRequirements) {
       continue;
     ++listed;
     SCOPED_TRACE(op.name);
-    std::vector<Profile> declaredProfiles(op.schema->profiles.begin(),
-                                          op.schema->profiles.end());
+    std::vector<Profile> declaredProfiles(op.schema->profiles.begin(), op.schema->profiles.end());
     std::vector<Extension> declaredExtensions(op.schema->extensions.begin(),
                                               op.schema->extensions.end());
     if (profileIt != profiles.end()) {
@@ -391,4 +390,4 @@ TEST_F(ComplianceTablesTest, DeclaredGroupsEqualTableRequirements) {
   EXPECT_EQ(listed, 80u);
 }
 
-} // namespace
+}  // namespace

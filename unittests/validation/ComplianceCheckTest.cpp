@@ -63,10 +63,12 @@ struct OpText {
   }
 };
 
-const char *convAttrs = "acc_type = i32, dilation = array<i64: 1, 1>, pad = array<i64: 0, 0, 0, 0>, "
-                        "stride = array<i64: 1, 1>";
-const char *poolAttrs = "kernel = array<i64: 1, 1>, pad = array<i64: 0, 0, 0, 0>, "
-                        "stride = array<i64: 1, 1>";
+const char *convAttrs =
+    "acc_type = i32, dilation = array<i64: 1, 1>, pad = array<i64: 0, 0, 0, 0>, "
+    "stride = array<i64: 1, 1>";
+const char *poolAttrs =
+    "kernel = array<i64: 1, 1>, pad = array<i64: 0, 0, 0, 0>, "
+    "stride = array<i64: 1, 1>";
 const char *blockSize = "block_size = #tosa.block_size<BLOCK_SIZE_32>";
 
 TargetEnv makeEnv(TosaSpecificationVersion version, std::vector<Profile> profiles,
@@ -103,7 +105,7 @@ protected:
 struct CollectionCase {
   const char *label;
   OpText op;
-  const char *expected; // the collected names, joined by ","
+  const char *expected;  // the collected names, joined by ","
 };
 
 TEST_F(ComplianceCheckTest, CollectsByClass) {
@@ -224,15 +226,15 @@ TEST_F(ComplianceCheckTest, CollectsByClass) {
 }
 
 TEST_F(ComplianceCheckTest, ControlFlowCollectsNothing) {
-  ModuleOp module = parse("%c = \"test.source\"() : () -> tensor<i1>\n"
-                          "\"tosa.cond_if\"(%c) ({\n  \"tosa.yield\"() : () -> ()\n}, {\n"
-                          "  \"tosa.yield\"() : () -> ()\n}) : (tensor<i1>) -> ()\n");
+  ModuleOp module = parse(
+      "%c = \"test.source\"() : () -> tensor<i1>\n"
+      "\"tosa.cond_if\"(%c) ({\n  \"tosa.yield\"() : () -> ()\n}, {\n"
+      "  \"tosa.yield\"() : () -> ()\n}) : (tensor<i1>) -> ()\n");
   for (const char *name : {"tosa.cond_if", "tosa.yield"}) {
     Operation *op = find(module, name);
     ASSERT_NE(op, nullptr);
-    std::vector<std::string> emitted = errors([&] {
-      EXPECT_TRUE(ProfileInfoDepot(op).getTypeInfos().empty()) << name;
-    });
+    std::vector<std::string> emitted =
+        errors([&] { EXPECT_TRUE(ProfileInfoDepot(op).getTypeInfos().empty()) << name; });
     EXPECT_TRUE(emitted.empty()) << name;
   }
 }
@@ -328,7 +330,9 @@ std::optional<std::vector<std::string>> lookup(TosaProfileCompliance &checker, O
 
 using Lines = std::vector<std::string>;
 
-OpText add(const char *type) { return {"tosa.add", {type, type}, {type}}; }
+OpText add(const char *type) {
+  return {"tosa.add", {type, type}, {type}};
+}
 
 TEST_F(ComplianceCheckTest, Lookup) {
   const struct {
@@ -399,8 +403,8 @@ TEST_F(ComplianceCheckTest, Lookup) {
 
 TEST_F(ComplianceCheckTest, LookupLeavesTablesUnchanged) {
   auto before = checker.getProfileComplianceMap<Profile>();
-  Operation *op = build({"tosa.gather", {"tensor<1x4x2xi8>", "tensor<1x2xi32>"},
-                         {"tensor<1x2x2xi8>"}});
+  Operation *op =
+      build({"tosa.gather", {"tensor<1x4x2xi8>", "tensor<1x2xi32>"}, {"tensor<1x2x2xi8>"}});
   auto matched = checker.getOperatorMatchedEntries<Profile>(op);
   ASSERT_TRUE(succeeded(matched));
   ASSERT_EQ(matched->size(), 2u);
@@ -415,8 +419,8 @@ TEST_F(ComplianceCheckTest, LookupLeavesTablesUnchanged) {
 // A copy, and an object assigned from another, find operations in their own
 // tables: they answer alike after the original is gone.
 TEST_F(ComplianceCheckTest, CopiesLookUpTheirOwnTables) {
-  Operation *gather = build({"tosa.gather", {"tensor<1x4x2xi8>", "tensor<1x2xi32>"},
-                             {"tensor<1x2x2xi8>"}});
+  Operation *gather =
+      build({"tosa.gather", {"tensor<1x4x2xi8>", "tensor<1x2xi32>"}, {"tensor<1x2x2xi8>"}});
   Operation *add16 = build(add("tensor<2xi16>"));
   ASSERT_NE(gather, nullptr);
   ASSERT_NE(add16, nullptr);
@@ -469,8 +473,8 @@ TEST_F(ComplianceCheckTest, FindMatchedEntries) {
                              {"tensor<2xi32>"},
                              "domain_name = \"d\", implementation_attrs = \"\", "
                              "operator_name = \"o\""});
-  std::vector<std::string> emitted = errors(
-      [&] { EXPECT_TRUE(checker.findMatchedEntries<Extension>(custom, {two}).empty()); });
+  std::vector<std::string> emitted =
+      errors([&] { EXPECT_TRUE(checker.findMatchedEntries<Extension>(custom, {two}).empty()); });
   EXPECT_EQ(emitted, std::vector<std::string>{"'tosa.custom' op fail to populate the profile "
                                               "info\n"});
 }
@@ -486,7 +490,7 @@ struct CheckCase {
   OpText op;
   Which which;
   TargetEnv env;
-  const char *expected; // null: success
+  const char *expected;  // null: success
 };
 
 OpText gatherOf(const char *values, const char *indices) {
@@ -496,7 +500,8 @@ OpText gatherOf(const char *values, const char *indices) {
 }
 
 OpText castOf(const char *from, const char *to) {
-  return {"tosa.cast", {std::string("tensor<2x") + from + ">"}, {std::string("tensor<2x") + to + ">"}};
+  return {
+      "tosa.cast", {std::string("tensor<2x") + from + ">"}, {std::string("tensor<2x") + to + ">"}};
 }
 
 const char *tail = "to be specified in the target environment";
@@ -504,17 +509,18 @@ const char *tail = "to be specified in the target environment";
 TEST_F(ComplianceCheckTest, ProfileAndExtensionChecks) {
   using P = Profile;
   using E = Extension;
-  OpText constShape = {"tosa.const_shape", {}, {"!tosa.shape<1>"},
-                       "values = dense<[2]> : tensor<1xindex>"};
+  OpText constShape = {
+      "tosa.const_shape", {}, {"!tosa.shape<1>"}, "values = dense<[2]> : tensor<1xindex>"};
   OpText reshapeBlockScaled = {"tosa.reshape_block_scaled",
                                {"tensor<4x32xf4E2M1FN>", "!tosa.shape<2>"},
                                {"tensor<128xf4E2M1FN>"},
                                blockSize};
-  std::string modes = std::string("illegal: requires any of [pro_int, pro_fp] profiles/extensions ") + tail;
+  std::string modes =
+      std::string("illegal: requires any of [pro_int, pro_fp] profiles/extensions ") + tail;
   const std::vector<CheckCase> cases = {
       // Operations the tables do not list need a declared mode enabled.
-      {"not listed, no declared profile enabled", constShape, Which::profile,
-       makeEnv(v10, {}, {}), "illegal: requires any of [pro_int, pro_fp] but not enabled in target\n"},
+      {"not listed, no declared profile enabled", constShape, Which::profile, makeEnv(v10, {}, {}),
+       "illegal: requires any of [pro_int, pro_fp] but not enabled in target\n"},
       {"not listed, one declared profile enabled", constShape, Which::profile,
        makeEnv(v10, {P::pro_fp}, {}), nullptr},
       {"not listed, its one extension disabled", reshapeBlockScaled, Which::extension,
@@ -576,16 +582,23 @@ TEST_F(ComplianceCheckTest, ProfileAndExtensionChecks) {
        {"tosa.row_gather",
         {"tensor<4x2xi64>", "tensor<1x2xi32>", "tensor<1xi32>"},
         {"tensor<1x2x2xi64>"}},
-       Which::extension, makeEnv(v11Draft, {}, {}),
+       Which::extension,
+       makeEnv(v11Draft, {}, {}),
        "illegal: requires any of [int64] profiles/extensions OR requires any of [int64] "
        "profiles/extensions to be specified in the target environment"},
-      {"an operation declaring no extension", {"tosa.logical_and",
-        {"tensor<2xi1>", "tensor<2xi1>"}, {"tensor<2xi1>"}},
-       Which::extension, makeEnv(v10, {}, {}), nullptr},
-      {"an operation declaring no profile", {"tosa.fft2d",
+      {"an operation declaring no extension",
+       {"tosa.logical_and", {"tensor<2xi1>", "tensor<2xi1>"}, {"tensor<2xi1>"}},
+       Which::extension,
+       makeEnv(v10, {}, {}),
+       nullptr},
+      {"an operation declaring no profile",
+       {"tosa.fft2d",
         {"tensor<1x4x4xf32>", "tensor<1x4x4xf32>"},
-        {"tensor<1x4x4xf32>", "tensor<1x4x4xf32>"}, "inverse = false"},
-       Which::profile, makeEnv(v10, {}, {}), nullptr},
+        {"tensor<1x4x4xf32>", "tensor<1x4x4xf32>"},
+        "inverse = false"},
+       Which::profile,
+       makeEnv(v10, {}, {}),
+       nullptr},
   };
   for (const CheckCase &c : cases) {
     SCOPED_TRACE(c.label);
@@ -608,8 +621,8 @@ TEST_F(ComplianceCheckTest, ProfileAndExtensionChecks) {
 
 // The group forms that no operation of the dialect declares, given directly.
 TEST_F(ComplianceCheckTest, DeclaredGroupForms) {
-  Operation *constShape = build({"tosa.const_shape", {}, {"!tosa.shape<1>"},
-                                 "values = dense<[2]> : tensor<1xindex>"});
+  Operation *constShape =
+      build({"tosa.const_shape", {}, {"!tosa.shape<1>"}, "values = dense<[2]> : tensor<1xindex>"});
   TargetEnv nothing = makeEnv(v10, {}, {});
   const Profile intOnly[] = {Profile::pro_int};
   const Profile fpOnly[] = {Profile::pro_fp};
@@ -621,14 +634,22 @@ TEST_F(ComplianceCheckTest, DeclaredGroupForms) {
     const char *expected;
   } cases[] = {
       {"no group at all", {}, nothing, nullptr},
-      {"one empty group", {ruda::ArrayRef<Profile>()}, nothing,
+      {"one empty group",
+       {ruda::ArrayRef<Profile>()},
+       nothing,
        "illegal: requires [] but not enabled in target\n"},
-      {"two groups of one", {intOnly, fpOnly}, nothing,
+      {"two groups of one",
+       {intOnly, fpOnly},
+       nothing,
        "illegal: requires any of [pro_int, pro_fp] but not enabled in target\n"},
-      {"a mode named in two groups is named twice", {both, fpOnly}, nothing,
+      {"a mode named in two groups is named twice",
+       {both, fpOnly},
+       nothing,
        "illegal: requires any of [pro_int, pro_fp, pro_fp] but not enabled in target\n"},
-      {"the second group has an enabled member", {intOnly, both},
-       makeEnv(v10, {Profile::pro_fp}, {}), nullptr},
+      {"the second group has an enabled member",
+       {intOnly, both},
+       makeEnv(v10, {Profile::pro_fp}, {}),
+       nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.label);
@@ -640,8 +661,8 @@ TEST_F(ComplianceCheckTest, DeclaredGroupForms) {
       EXPECT_TRUE(emitted.empty());
     } else {
       EXPECT_TRUE(failed(result));
-      EXPECT_EQ(emitted, std::vector<std::string>{std::string("'tosa.const_shape' op ") +
-                                                  c.expected});
+      EXPECT_EQ(emitted,
+                std::vector<std::string>{std::string("'tosa.const_shape' op ") + c.expected});
     }
   }
   // A listed operation that declares nothing passes even with nothing enabled.
@@ -665,8 +686,10 @@ TEST_F(ComplianceCheckTest, OperationsWithoutTheInterfacesPass) {
 //===----------------------------------------------------------------------===//
 
 std::string invalidMessage(const std::string &name, const char *got, const char *suggestion) {
-  return "'" + name + "' op illegal: operation operand/result data types did not align with any "
-         "profile or extension, got (" + got + "), did you mean (" + suggestion +
+  return "'" + name +
+         "' op illegal: operation operand/result data types did not align with any "
+         "profile or extension, got (" +
+         got + "), did you mean (" + suggestion +
          ")? Otherwise, please refer to the 'supported data types' for '" + name +
          "' in the specification.";
 }
@@ -675,7 +698,7 @@ TEST_F(ComplianceCheckTest, CombinationCheck) {
   const struct {
     const char *label;
     OpText op;
-    const char *got;        // null: the check passes
+    const char *got;  // null: the check passes
     const char *suggestion;
   } cases[] = {
       {"add i16: every candidate scores 0, the first is suggested", add("tensor<2xi16>"),
@@ -683,34 +706,42 @@ TEST_F(ComplianceCheckTest, CombinationCheck) {
       {"add i32 is listed", add("tensor<2xi32>"), nullptr, nullptr},
       {"add bf16 is in the extension table only", add("tensor<2xbf16>"), nullptr, nullptr},
       {"a shape operation is listed nowhere",
-       {"tosa.add_shape", {"!tosa.shape<2>", "!tosa.shape<2>"}, {"!tosa.shape<2>"}}, nullptr,
+       {"tosa.add_shape", {"!tosa.shape<2>", "!tosa.shape<2>"}, {"!tosa.shape<2>"}},
+       nullptr,
        nullptr},
       {"fft2d f16: only the extension table offers candidates",
        {"tosa.fft2d",
         {"tensor<1x4x4xf16>", "tensor<1x4x4xf16>"},
         {"tensor<1x4x4xf16>", "tensor<1x4x4xf16>"},
         "inverse = false"},
-       "f16,f16,f16,f16", "f32,f32,f32,f32"},
+       "f16,f16,f16,f16",
+       "f32,f32,f32,f32"},
       {"the first of the highest score wins",
        {"tosa.mul", {"tensor<2xi8>", "tensor<2xi8>", "tensor<1xi8>"}, {"tensor<2xi16>"}},
-       "i8,i8,i16", "i8,i8,i32"},
+       "i8,i8,i16",
+       "i8,i8,i32"},
       {"an extension candidate with a higher score wins",
-       {"tosa.add", {"tensor<2xi64>", "tensor<2xi64>"}, {"tensor<2xi32>"}}, "i64,i64,i32",
+       {"tosa.add", {"tensor<2xi64>", "tensor<2xi64>"}, {"tensor<2xi32>"}},
+       "i64,i64,i32",
        "i64,i64,i64"},
       {"on equal scores the profile candidate wins",
-       {"tosa.add", {"tensor<2xi32>", "tensor<2xi64>"}, {"tensor<2xf32>"}}, "i32,i64,f32",
+       {"tosa.add", {"tensor<2xi32>", "tensor<2xi64>"}, {"tensor<2xf32>"}},
+       "i32,i64,f32",
        "i32,i32,i32"},
       {"a later version's tuple can be suggested",
-       {"tosa.argmax", {"tensor<2x3xi64>"}, {"tensor<3xi16>"}, "axis = 0 : i32"}, "i64,i16",
+       {"tosa.argmax", {"tensor<2x3xi64>"}, {"tensor<3xi16>"}, "axis = 0 : i32"},
+       "i64,i16",
        "i64,i64"},
       {"no candidate of the collected length",
        {"tosa.row_gather_block_scaled",
         {"tensor<4x2xf32>", "tensor<4x2xf32>", "tensor<1x2xi32>", "tensor<1xi32>"},
         {"tensor<1x2x2xf32>"},
         blockSize},
-       "f32,f32,i32,i32,f32", ""},
+       "f32,f32,i32,i32,f32",
+       ""},
       {"unsigned types are written as integers",
-       {"tosa.sub", {"tensor<2xui8>", "tensor<2xui8>"}, {"tensor<2xui8>"}}, "i8,i8,i8",
+       {"tosa.sub", {"tensor<2xui8>", "tensor<2xui8>"}, {"tensor<2xui8>"}},
+       "i8,i8,i8",
        "i32,i32,i32"},
   };
   for (const auto &c : cases) {
@@ -729,4 +760,4 @@ TEST_F(ComplianceCheckTest, CombinationCheck) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -73,14 +73,15 @@ TEST(TosaAttachTargetPass, IdentityAndDeclaredOptions) {
 TEST(TosaAttachTargetPass, EnumerationValuesAndDescriptions) {
   std::unique_ptr<Pass> pass = createTosaAttachTarget();
   std::string error;
-  kova::detail::PassOptions::OptionBase *version = pass->getPassOptions().lookup("specification_version");
+  kova::detail::PassOptions::OptionBase *version =
+      pass->getPassOptions().lookup("specification_version");
   kova::detail::PassOptions::OptionBase *level = pass->getPassOptions().lookup("level");
   ASSERT_TRUE(version && level);
-  using VersionOption =
-      kova::detail::PassOptions::Option<SpecificationVersion,
-                                  kova::detail::PassOptions::GenericOptionParser<SpecificationVersion>>;
+  using VersionOption = kova::detail::PassOptions::Option<
+      SpecificationVersion, kova::detail::PassOptions::GenericOptionParser<SpecificationVersion>>;
   using LevelOption =
-      kova::detail::PassOptions::Option<Level, kova::detail::PassOptions::GenericOptionParser<Level>>;
+      kova::detail::PassOptions::Option<Level,
+                                        kova::detail::PassOptions::GenericOptionParser<Level>>;
   auto versions = static_cast<VersionOption *>(version)->getParser().getLiterals();
   auto levels = static_cast<LevelOption *>(level)->getParser().getLiterals();
   ASSERT_EQ(versions.size(), 2u);

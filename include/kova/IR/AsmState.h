@@ -5,4 +5,4 @@
 
 #include "kova/IR/DialectResourceBlobManager.h"
 
-#endif // KOVA_IR_ASMSTATE_H
+#endif  // KOVA_IR_ASMSTATE_H

@@ -16,7 +16,7 @@ class StringAttr;
 
 namespace detail {
 struct AttributeUniquer;
-} // namespace detail
+}  // namespace detail
 
 /// The registered description of an attribute class (see AbstractRecord in
 /// Types.h).
@@ -90,7 +90,9 @@ protected:
   ImplType *impl = nullptr;
 };
 
-inline ruda::hash_code hash_value(Attribute attr) { return ruda::hash_value(attr.getImpl()); }
+inline ruda::hash_code hash_value(Attribute attr) {
+  return ruda::hash_value(attr.getImpl());
+}
 KOVA_EXPORT ruda::raw_ostream &operator<<(ruda::raw_ostream &os, Attribute attr);
 
 namespace AttributeTrait {
@@ -99,13 +101,12 @@ class TraitBase {
 protected:
   ConcreteType getInstance() const { return *static_cast<const ConcreteType *>(this); }
 };
-} // namespace AttributeTrait
+}  // namespace AttributeTrait
 
 /// Base of attribute interfaces (see InterfaceSupport.h).
 template <typename ConcreteType, typename Traits>
-class AttributeInterface
-    : public detail::Interface<ConcreteType, Attribute, Traits, Attribute,
-                               AttributeTrait::TraitBase> {
+class AttributeInterface : public detail::Interface<ConcreteType, Attribute, Traits, Attribute,
+                                                    AttributeTrait::TraitBase> {
 public:
   using Base = AttributeInterface<ConcreteType, Traits>;
   using InterfaceBase =
@@ -130,9 +131,7 @@ struct KOVA_EXPORT AttributeUniquer {
     } else {
       TypeID id = T::getTypeID();
       return T(getUniquer(ctx).template get<Storage>(
-          [ctx, id](Storage *storage) {
-            storage->initialize(AbstractAttribute::lookup(id, ctx));
-          },
+          [ctx, id](Storage *storage) { storage->initialize(AbstractAttribute::lookup(id, ctx)); },
           id, std::forward<Args>(args)...));
     }
   }
@@ -146,7 +145,7 @@ struct KOVA_EXPORT AttributeUniquer {
   static AttributeStorage *getSingleton(KovaContext *ctx, TypeID id);
   static void registerSingleton(KovaContext *ctx, TypeID id);
 };
-} // namespace detail
+}  // namespace detail
 
 template <typename... Tys>
 bool Attribute::isa() const {
@@ -165,7 +164,7 @@ U Attribute::cast() const {
   return ruda::cast<U>(*this);
 }
 
-} // namespace kova
+}  // namespace kova
 
 namespace ruda {
 template <>
@@ -183,7 +182,7 @@ struct DenseMapInfo<kova::Attribute> {
   }
   static bool isEqual(kova::Attribute a, kova::Attribute b) { return a == b; }
 };
-} // namespace ruda
+}  // namespace ruda
 
 template <>
 struct std::hash<kova::Attribute> {
@@ -192,4 +191,4 @@ struct std::hash<kova::Attribute> {
   }
 };
 
-#endif // KOVA_IR_ATTRIBUTES_H
+#endif  // KOVA_IR_ATTRIBUTES_H

@@ -60,7 +60,8 @@ private:
 };
 
 /// The successors of a terminator.
-class KOVA_EXPORT SuccessorRange : public detail::IndexedRange<SuccessorRange, BlockOperand *, Block *> {
+class KOVA_EXPORT SuccessorRange
+    : public detail::IndexedRange<SuccessorRange, BlockOperand *, Block *> {
 public:
   using IndexedRange::IndexedRange;
   SuccessorRange(ruda::MutableArrayRef<BlockOperand> operands)
@@ -79,7 +80,8 @@ public:
   BlockRange(ArrayRef<Block *> blocks)
       : IndexedRange(Owner{blocks.data(), Owner::Kind::Values}, ptrdiff_t(blocks.size())) {}
   BlockRange(std::initializer_list<Block *> blocks) : BlockRange(ArrayRef<Block *>(blocks)) {}
-  BlockRange(const ruda::SmallVectorImpl<Block *> &blocks) : BlockRange(ArrayRef<Block *>(blocks)) {}
+  BlockRange(const ruda::SmallVectorImpl<Block *> &blocks)
+      : BlockRange(ArrayRef<Block *>(blocks)) {}
   BlockRange(SuccessorRange successors)
       : IndexedRange(Owner{successors.getBase(), Owner::Kind::Operands},
                      ptrdiff_t(successors.size())) {}
@@ -139,9 +141,7 @@ public:
   // Arguments
   //===--------------------------------------------------------------------===//
 
-  BlockArgListType getArguments() {
-    return BlockArgListType(arguments.data(), arguments.size());
-  }
+  BlockArgListType getArguments() { return BlockArgListType(arguments.data(), arguments.size()); }
   TypeRange getArgumentTypes() { return TypeRange(getArguments()); }
   args_iterator args_begin() { return getArguments().begin(); }
   args_iterator args_end() { return getArguments().end(); }
@@ -269,8 +269,8 @@ inline void BlockOperand::set(Block *newBlock) {
   }
 }
 
-} // namespace kova
+}  // namespace kova
 
 #include "kova/IR/Operation.h"
 
-#endif // KOVA_IR_BLOCK_H
+#endif  // KOVA_IR_BLOCK_H

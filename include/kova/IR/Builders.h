@@ -180,7 +180,8 @@ public:
   /// Restores a saved insertion point when destroyed.
   class InsertionGuard {
   public:
-    explicit InsertionGuard(OpBuilder &builder) : builder(&builder), ip(builder.saveInsertionPoint()) {}
+    explicit InsertionGuard(OpBuilder &builder)
+        : builder(&builder), ip(builder.saveInsertionPoint()) {}
     ~InsertionGuard() {
       if (builder)
         builder->restoreInsertionPoint(ip);
@@ -296,6 +297,6 @@ private:
   Block::iterator insertPoint;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_BUILDERS_H
+#endif  // KOVA_IR_BUILDERS_H

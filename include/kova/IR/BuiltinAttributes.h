@@ -144,7 +144,7 @@ struct SymbolRefAttrStorage : public AttributeStorage {
   Attribute root;              // a StringAttr
   ArrayRef<Attribute> nested;  // FlatSymbolRefAttrs
 };
-} // namespace detail
+}  // namespace detail
 
 //===----------------------------------------------------------------------===//
 // TypedAttr
@@ -157,14 +157,16 @@ struct TypedAttrInterfaceTraits {
   };
   template <typename ConcreteAttr>
   struct Model : Concept {
-    Model() : Concept{[](Attribute attr) -> Type { return ConcreteAttr(attr.getImpl()).getType(); }} {}
+    Model()
+        : Concept{[](Attribute attr) -> Type { return ConcreteAttr(attr.getImpl()).getType(); }} {}
   };
 };
-} // namespace detail
+}  // namespace detail
 
 /// The interface of attributes that have a type (integers, floats, dense
 /// elements, ...).
-class KOVA_EXPORT TypedAttr : public AttributeInterface<TypedAttr, detail::TypedAttrInterfaceTraits> {
+class KOVA_EXPORT TypedAttr
+    : public AttributeInterface<TypedAttr, detail::TypedAttrInterfaceTraits> {
 public:
   using Base::Base;
   Type getType() const { return getImpl()->getType(*this); }
@@ -198,10 +200,18 @@ public:
 };
 
 /// A string attribute compares to text by content.
-inline bool operator==(StringAttr lhs, StringRef rhs) { return lhs && lhs.getValue() == rhs; }
-inline bool operator!=(StringAttr lhs, StringRef rhs) { return !(lhs == rhs); }
-inline bool operator==(StringAttr lhs, StringAttr rhs) { return Attribute(lhs) == Attribute(rhs); }
-inline bool operator!=(StringAttr lhs, StringAttr rhs) { return Attribute(lhs) != Attribute(rhs); }
+inline bool operator==(StringAttr lhs, StringRef rhs) {
+  return lhs && lhs.getValue() == rhs;
+}
+inline bool operator!=(StringAttr lhs, StringRef rhs) {
+  return !(lhs == rhs);
+}
+inline bool operator==(StringAttr lhs, StringAttr rhs) {
+  return Attribute(lhs) == Attribute(rhs);
+}
+inline bool operator!=(StringAttr lhs, StringAttr rhs) {
+  return Attribute(lhs) != Attribute(rhs);
+}
 
 class KOVA_EXPORT IntegerAttr
     : public Attribute::AttrBase<IntegerAttr, Attribute, detail::IntegerAttrStorage,
@@ -338,9 +348,8 @@ struct DictionaryAttrStorage : public AttributeStorage {
   explicit DictionaryAttrStorage(ArrayRef<NamedAttribute> value) : value(value) {}
   bool operator==(const KeyTy &key) const {
     return value.size() == key.size() &&
-           (key.empty() ||
-            std::memcmp(static_cast<const void *>(value.data()), key.data(),
-                        key.size() * sizeof(NamedAttribute)) == 0);
+           (key.empty() || std::memcmp(static_cast<const void *>(value.data()), key.data(),
+                                       key.size() * sizeof(NamedAttribute)) == 0);
   }
   static ruda::hash_code hashKey(const KeyTy &key) {
     return ruda::hash_code(
@@ -349,7 +358,7 @@ struct DictionaryAttrStorage : public AttributeStorage {
   static DictionaryAttrStorage *construct(StorageUniquer::StorageAllocator &a, const KeyTy &key);
   ArrayRef<NamedAttribute> value;
 };
-} // namespace detail
+}  // namespace detail
 
 /// A dictionary of attributes, sorted by name, names unique.
 class KOVA_EXPORT DictionaryAttr
@@ -386,11 +395,10 @@ public:
   static void sortInPlace(ruda::SmallVectorImpl<NamedAttribute> &array);
   /// The first entry whose name occurs twice, if any (sorting `array` first
   /// unless `isSorted`).
-  static std::optional<NamedAttribute>
-  findDuplicate(ruda::SmallVectorImpl<NamedAttribute> &array, bool isSorted);
+  static std::optional<NamedAttribute> findDuplicate(ruda::SmallVectorImpl<NamedAttribute> &array,
+                                                     bool isSorted);
   /// Binary search in a sorted list.
-  static std::optional<NamedAttribute> findInSorted(ArrayRef<NamedAttribute> array,
-                                                    StringRef name);
+  static std::optional<NamedAttribute> findInSorted(ArrayRef<NamedAttribute> array, StringRef name);
 };
 
 /// A mutable list of named attributes that is turned into a DictionaryAttr;
@@ -507,7 +515,7 @@ extern template class DenseArrayAttrImpl<int32_t>;
 extern template class DenseArrayAttrImpl<int64_t>;
 extern template class DenseArrayAttrImpl<float>;
 extern template class DenseArrayAttrImpl<double>;
-} // namespace detail
+}  // namespace detail
 
 using DenseBoolArrayAttr = detail::DenseArrayAttrImpl<bool>;
 using DenseI8ArrayAttr = detail::DenseArrayAttrImpl<int8_t>;
@@ -558,14 +566,14 @@ inline ArrayRef<FlatSymbolRefAttr> SymbolRefAttr::getNestedReferences() const {
                                      nested.size());
 }
 
-} // namespace kova
+}  // namespace kova
 
 namespace ruda {
 /// String attributes as map keys (symbol names): hashed and compared like
 /// any attribute, by identity, which uniquing makes the same as by text.
 template <>
 struct DenseMapInfo<kova::StringAttr> : DenseMapInfo<kova::Attribute> {};
-} // namespace ruda
+}  // namespace ruda
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::TypedAttr)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::StringAttr)
@@ -580,4 +588,4 @@ KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::SymbolRefAttr)
 
 #include "kova/IR/DenseElementsAttr.h"
 
-#endif // KOVA_IR_BUILTINATTRIBUTES_H
+#endif  // KOVA_IR_BUILTINATTRIBUTES_H

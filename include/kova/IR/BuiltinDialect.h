@@ -24,8 +24,8 @@ private:
   std::unique_ptr<ResourceBlobManagerDialectInterface> blobInterface;
 };
 
-} // namespace kova
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::BuiltinDialect)
 
-#endif // KOVA_IR_BUILTINDIALECT_H
+#endif  // KOVA_IR_BUILTINDIALECT_H

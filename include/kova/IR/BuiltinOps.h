@@ -70,9 +70,9 @@ public:
   ResultRange getOutputs() { return getOperation()->getResults(); }
 };
 
-} // namespace kova
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::ModuleOp)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::UnrealizedConversionCastOp)
 
-#endif // KOVA_IR_BUILTINOPS_H
+#endif  // KOVA_IR_BUILTINOPS_H

@@ -14,7 +14,7 @@
 
 namespace ruda {
 struct fltSemantics;
-} // namespace ruda
+}  // namespace ruda
 
 namespace kova {
 
@@ -27,12 +27,9 @@ inline constexpr int64_t dynamicSize = std::numeric_limits<int64_t>::min();
 
 namespace detail {
 struct IntegerTypeStorage : public TypeStorage {
-  using KeyTy = std::pair<unsigned, unsigned>; // width, signedness
-  IntegerTypeStorage(unsigned width, unsigned signedness)
-      : width(width), signedness(signedness) {}
-  bool operator==(const KeyTy &key) const {
-    return width == key.first && signedness == key.second;
-  }
+  using KeyTy = std::pair<unsigned, unsigned>;  // width, signedness
+  IntegerTypeStorage(unsigned width, unsigned signedness) : width(width), signedness(signedness) {}
+  bool operator==(const KeyTy &key) const { return width == key.first && signedness == key.second; }
   static IntegerTypeStorage *construct(StorageUniquer::StorageAllocator &a, const KeyTy &key) {
     return new (a.allocate<IntegerTypeStorage>()) IntegerTypeStorage(key.first, key.second);
   }
@@ -93,7 +90,7 @@ struct FunctionTypeStorage : public TypeStorage {
   unsigned numInputs;
   ArrayRef<Type> inputsAndResults;
 };
-} // namespace detail
+}  // namespace detail
 
 //===----------------------------------------------------------------------===//
 // Interfaces
@@ -131,13 +128,15 @@ struct ShapedTypeInterfaceTraits {
                   [](Type t) { return ConcreteType(t.getImpl()).getShape(); }} {}
   };
 };
-} // namespace detail
+}  // namespace detail
 
 /// The interface of every floating-point type.
 class KOVA_EXPORT FloatType : public TypeInterface<FloatType, detail::FloatTypeInterfaceTraits> {
 public:
   using Base::Base;
-  const ruda::fltSemantics &getFloatSemantics() const { return getImpl()->getFloatSemantics(*this); }
+  const ruda::fltSemantics &getFloatSemantics() const {
+    return getImpl()->getFloatSemantics(*this);
+  }
   /// The width in bits of the format (4 for f4E2M1FN, 32 for f32, ...).
   unsigned getWidth() const;
   /// The number of significand bits including the implicit one.
@@ -244,15 +243,14 @@ public:
 // Float types
 //===----------------------------------------------------------------------===//
 
-#define KOVA_BUILTIN_FLOAT_TYPE(CLASS, NAME)                                                       \
-  class KOVA_EXPORT CLASS                                                                          \
-      : public Type::TypeBase<CLASS, Type, TypeStorage, FloatType::Trait> {                        \
-  public:                                                                                          \
-    using Base::Base;                                                                              \
-    static constexpr StringRef name = NAME;                                                        \
-    static CLASS get(KovaContext *context);                                                        \
-    const ruda::fltSemantics &getFloatSemantics() const;                                           \
-    unsigned getWidth() const;                                                                     \
+#define KOVA_BUILTIN_FLOAT_TYPE(CLASS, NAME)                                                    \
+  class KOVA_EXPORT CLASS : public Type::TypeBase<CLASS, Type, TypeStorage, FloatType::Trait> { \
+  public:                                                                                       \
+    using Base::Base;                                                                           \
+    static constexpr StringRef name = NAME;                                                     \
+    static CLASS get(KovaContext *context);                                                     \
+    const ruda::fltSemantics &getFloatSemantics() const;                                        \
+    unsigned getWidth() const;                                                                  \
   };
 KOVA_BUILTIN_FLOAT_TYPE(BFloat16Type, "builtin.bf16")
 KOVA_BUILTIN_FLOAT_TYPE(Float16Type, "builtin.f16")
@@ -314,14 +312,11 @@ class KOVA_EXPORT RankedTensorType
 public:
   using Base::Base;
   static constexpr StringRef name = "builtin.tensor";
-  static RankedTensorType get(ArrayRef<int64_t> shape, Type elementType,
-                              Attribute encoding = {});
+  static RankedTensorType get(ArrayRef<int64_t> shape, Type elementType, Attribute encoding = {});
   ArrayRef<int64_t> getShape() const { return getImpl()->shape; }
   Type getElementType() const { return getImpl()->elementType; }
   /// The encoding attribute, or null.
-  Attribute getEncoding() const {
-    return Attribute::getFromOpaquePointer(getImpl()->extra);
-  }
+  Attribute getEncoding() const { return Attribute::getFromOpaquePointer(getImpl()->extra); }
   bool hasRank() const { return true; }
   int64_t getRank() const { return int64_t(getShape().size()); }
   int64_t getDimSize(unsigned idx) const {
@@ -378,7 +373,7 @@ public:
   }
 };
 
-} // namespace kova
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::FloatType)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::ShapedType)
@@ -401,4 +396,4 @@ KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::RankedTensorType)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::UnrankedTensorType)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::FunctionType)
 
-#endif // KOVA_IR_BUILTINTYPES_H
+#endif  // KOVA_IR_BUILTINTYPES_H

@@ -33,11 +33,11 @@ namespace detail {
 struct DenseElementReader {
   const char *data = nullptr;
   Type elementType;
-  const ruda::fltSemantics *semantics = nullptr; // float element types only
+  const ruda::fltSemantics *semantics = nullptr;  // float element types only
   uint32_t bytesPerElement = 0;
   uint32_t bitWidth = 0;
   bool splat = false;
-  bool signExtend = false; // signless and signed integers, index
+  bool signExtend = false;  // signless and signed integers, index
   bool isFloat = false;
 
   const char *elementAt(ptrdiff_t index) const {
@@ -87,8 +87,8 @@ KOVA_EXPORT Attribute readDenseElement<Attribute>(const DenseElementReader &read
                                                   ptrdiff_t index);
 
 template <typename T>
-  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-inline T readArithmeticElement(const DenseElementReader &reader, ptrdiff_t index) {
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) inline T
+    readArithmeticElement(const DenseElementReader &reader, ptrdiff_t index) {
   if (reader.isFloat) {
     if constexpr (std::is_same_v<T, float>) {
       if (reader.bitWidth == 32 && reader.bytesPerElement == 4 &&
@@ -145,8 +145,7 @@ struct DenseElementsAttrStorage : public AttributeStorage {
       : type(type), data(data), isSplat(isSplat) {}
   bool operator==(const KeyTy &key) const {
     const ArrayRef<char> &other = std::get<1>(key);
-    return type == std::get<0>(key) && isSplat == std::get<2>(key) &&
-           data.size() == other.size() &&
+    return type == std::get<0>(key) && isSplat == std::get<2>(key) && data.size() == other.size() &&
            (other.empty() || std::memcmp(data.data(), other.data(), other.size()) == 0);
   }
   static ruda::hash_code hashKey(const KeyTy &key) {
@@ -154,10 +153,9 @@ struct DenseElementsAttrStorage : public AttributeStorage {
     return ruda::hash_combine(std::get<0>(key), std::get<2>(key),
                               ruda::hashing::detail::hashBytes(data.data(), data.size()));
   }
-  static DenseElementsAttrStorage *construct(StorageUniquer::StorageAllocator &a,
-                                             const KeyTy &key);
+  static DenseElementsAttrStorage *construct(StorageUniquer::StorageAllocator &a, const KeyTy &key);
   Type type;
-  ArrayRef<char> data; // aligned to 16 bytes
+  ArrayRef<char> data;  // aligned to 16 bytes
   bool isSplat;
 };
 
@@ -183,14 +181,13 @@ struct ElementsAttrInterfaceTraits {
   template <typename ConcreteAttr>
   struct Model : Concept {
     Model()
-        : Concept{[](Attribute attr) -> ShapedType {
-                    return ConcreteAttr(attr.getImpl()).getType();
-                  },
-                  [](Attribute attr) { return ConcreteAttr(attr.getImpl()).isSplat(); }} {}
+        : Concept{
+              [](Attribute attr) -> ShapedType { return ConcreteAttr(attr.getImpl()).getType(); },
+              [](Attribute attr) { return ConcreteAttr(attr.getImpl()).isSplat(); }} {}
   };
 };
 
-} // namespace detail
+}  // namespace detail
 
 //===----------------------------------------------------------------------===//
 // ElementsAttr
@@ -241,16 +238,16 @@ public:
   /// Host values of an arithmetic C++ type; converted when their size or
   /// class differs from the element type's storage.
   template <typename T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-  static DenseElementsAttr get(ShapedType type, ArrayRef<T> values) {
-    return getFromHostValues(type,
-                             ArrayRef<char>(reinterpret_cast<const char *>(values.data()),
-                                            values.size() * sizeof(T)),
-                             sizeof(T), std::is_integral_v<T>, std::is_signed_v<T>);
+  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) static DenseElementsAttr
+      get(ShapedType type, ArrayRef<T> values) {
+    return getFromHostValues(
+        type,
+        ArrayRef<char>(reinterpret_cast<const char *>(values.data()), values.size() * sizeof(T)),
+        sizeof(T), std::is_integral_v<T>, std::is_signed_v<T>);
   }
   template <typename T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-  static DenseElementsAttr get(ShapedType type, std::initializer_list<T> values) {
+  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) static DenseElementsAttr
+      get(ShapedType type, std::initializer_list<T> values) {
     return get(type, ArrayRef<T>(values));
   }
 
@@ -352,9 +349,8 @@ public:
   DenseElementsAttr mapValues(Type newElementType,
                               ruda::function_ref<ruda::APInt(const ruda::APInt &)> mapping) const;
   /// Same for float elements; the mapping gives the new bit pattern.
-  DenseElementsAttr
-  mapValues(Type newElementType,
-            ruda::function_ref<ruda::APInt(const ruda::APFloat &)> mapping) const;
+  DenseElementsAttr mapValues(Type newElementType,
+                              ruda::function_ref<ruda::APInt(const ruda::APFloat &)> mapping) const;
 
   detail::DenseElementReader getReader() const;
 
@@ -394,9 +390,8 @@ public:
   using iterator = detail::ElementsAttrRange<ruda::APFloat>::iterator;
   iterator begin() const { return getValues<ruda::APFloat>().begin(); }
   iterator end() const { return getValues<ruda::APFloat>().end(); }
-  DenseElementsAttr
-  mapValues(Type newElementType,
-            ruda::function_ref<ruda::APInt(const ruda::APFloat &)> mapping) const {
+  DenseElementsAttr mapValues(
+      Type newElementType, ruda::function_ref<ruda::APInt(const ruda::APFloat &)> mapping) const {
     return DenseElementsAttr::mapValues(newElementType, mapping);
   }
 };
@@ -454,8 +449,7 @@ public:
   static DenseResourceElementsAttr get(ShapedType type, DenseResourceElementsHandle handle);
   /// Inserts `blob` into the manager under `blobName` (made unique) and
   /// gives the attribute referring to it.
-  static DenseResourceElementsAttr get(ShapedType type, StringRef blobName,
-                                       AsmResourceBlob blob);
+  static DenseResourceElementsAttr get(ShapedType type, StringRef blobName, AsmResourceBlob blob);
 
   ShapedType getType() const { return ShapedType(getImpl()->type); }
   Type getElementType() const { return getType().getElementType(); }
@@ -497,7 +491,7 @@ extern template class DenseResourceElementsAttrBase<uint64_t>;
 extern template class DenseResourceElementsAttrBase<float>;
 extern template class DenseResourceElementsAttrBase<double>;
 extern template class DenseResourceElementsAttrBase<char>;
-} // namespace detail
+}  // namespace detail
 
 using DenseBoolResourceElementsAttr = detail::DenseResourceElementsAttrBase<bool>;
 using DenseI8ResourceElementsAttr = detail::DenseResourceElementsAttrBase<int8_t>;
@@ -512,10 +506,10 @@ using DenseF32ResourceElementsAttr = detail::DenseResourceElementsAttrBase<float
 using DenseF64ResourceElementsAttr = detail::DenseResourceElementsAttrBase<double>;
 using DenseRawResourceElementsAttr = detail::DenseResourceElementsAttrBase<char>;
 
-} // namespace kova
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::ElementsAttr)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::DenseElementsAttr)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::DenseResourceElementsAttr)
 
-#endif // KOVA_IR_DENSEELEMENTSATTR_H
+#endif  // KOVA_IR_DENSEELEMENTSATTR_H

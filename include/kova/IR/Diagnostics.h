@@ -16,8 +16,8 @@
 #include "kova/IR/Types.h"
 #include "ruda/ArrayRef.h"
 #include "ruda/LogicalResult.h"
-#include "ruda/SmallVector.h"
 #include "ruda/STLExtras.h"
+#include "ruda/SmallVector.h"
 #include "ruda/StringRef.h"
 
 #include <cstdint>
@@ -31,7 +31,7 @@
 namespace ruda {
 class APInt;
 class APFloat;
-} // namespace ruda
+}  // namespace ruda
 
 namespace kova {
 
@@ -69,8 +69,9 @@ public:
   }
   Diagnostic &operator<<(bool value) { return *this << (value ? "true" : "false"); }
   template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-  Diagnostic &operator<<(T value) {
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+           !std::is_same_v<T, char>) Diagnostic &
+  operator<<(T value) {
     if constexpr (std::is_signed_v<T>)
       appendInteger(static_cast<int64_t>(value));
     else
@@ -78,8 +79,7 @@ public:
     return *this;
   }
   template <typename T>
-    requires std::is_enum_v<T>
-  Diagnostic &operator<<(T value) {
+  requires std::is_enum_v<T> Diagnostic &operator<<(T value) {
     return *this << static_cast<std::underlying_type_t<T>>(value);
   }
   Diagnostic &operator<<(double value);
@@ -100,13 +100,12 @@ public:
   Diagnostic &operator<<(const ruda::APFloat &value);
   /// Subclasses of Type and Attribute print as their base.
   template <typename T>
-    requires(!std::is_same_v<T, Type> && std::is_base_of_v<Type, T>)
-  Diagnostic &operator<<(T type) {
+  requires(!std::is_same_v<T, Type> && std::is_base_of_v<Type, T>) Diagnostic &operator<<(T type) {
     return *this << Type(type);
   }
   template <typename T>
-    requires(!std::is_same_v<T, Attribute> && std::is_base_of_v<Attribute, T>)
-  Diagnostic &operator<<(T attr) {
+  requires(!std::is_same_v<T, Attribute> && std::is_base_of_v<Attribute, T>) Diagnostic &operator<<(
+      T attr) {
     return *this << Attribute(attr);
   }
   /// Lists print comma-separated.
@@ -214,8 +213,8 @@ public:
 
   HandlerID registerHandler(HandlerTy handler);
   template <typename FuncTy>
-    requires std::is_same_v<std::invoke_result_t<FuncTy, Diagnostic &>, void>
-  HandlerID registerHandler(FuncTy &&handler) {
+  requires std::is_same_v < std::invoke_result_t<FuncTy, Diagnostic &>,
+  void > HandlerID registerHandler(FuncTy &&handler) {
     return registerHandler(HandlerTy([h = std::forward<FuncTy>(handler)](Diagnostic &d) mutable {
       h(d);
       return success();
@@ -304,6 +303,6 @@ LogicalResult emitOptionalError(std::optional<Location> loc, Args &&...args) {
   return failure();
 }
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_DIAGNOSTICS_H
+#endif  // KOVA_IR_DIAGNOSTICS_H

@@ -166,7 +166,7 @@ public:
 protected:
   DialectInterfaceBase(Dialect *dialect) : BaseT(dialect, getInterfaceID()) {}
 };
-} // namespace detail
+}  // namespace detail
 
 /// Makes (or finds) a dialect in a context.
 using DialectAllocatorFunction = std::function<Dialect *(KovaContext *)>;
@@ -182,9 +182,7 @@ public:
   template <typename ConcreteDialect>
   void insert() {
     insert(TypeID::get<ConcreteDialect>(), ConcreteDialect::getDialectNamespace(),
-           [](KovaContext *ctx) -> Dialect * {
-             return ctx->getOrLoadDialect<ConcreteDialect>();
-           });
+           [](KovaContext *ctx) -> Dialect * { return ctx->getOrLoadDialect<ConcreteDialect>(); });
   }
   template <typename ConcreteDialect, typename OtherDialect, typename... MoreDialects>
   void insert() {
@@ -208,6 +206,6 @@ private:
   std::map<std::string, std::pair<TypeID, DialectAllocatorFunction>, std::less<>> registry;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_DIALECT_H
+#endif  // KOVA_IR_DIALECT_H

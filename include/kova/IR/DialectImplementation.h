@@ -25,6 +25,6 @@ public:
   virtual StringRef getFullSymbolSpec() const = 0;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_DIALECTIMPLEMENTATION_H
+#endif  // KOVA_IR_DIALECTIMPLEMENTATION_H

@@ -35,9 +35,10 @@ public:
   using DeleterFn = std::function<void(void *data, size_t size, size_t align)>;
 
   AsmResourceBlob() = default;
-  AsmResourceBlob(ArrayRef<char> data, size_t dataAlignment, DeleterFn deleter,
-                  bool dataIsMutable)
-      : data(data), dataAlignment(dataAlignment), deleter(std::move(deleter)),
+  AsmResourceBlob(ArrayRef<char> data, size_t dataAlignment, DeleterFn deleter, bool dataIsMutable)
+      : data(data),
+        dataAlignment(dataAlignment),
+        deleter(std::move(deleter)),
         dataIsMutable(dataIsMutable) {}
   AsmResourceBlob(AsmResourceBlob &&other) noexcept { *this = std::move(other); }
   AsmResourceBlob &operator=(AsmResourceBlob &&other) noexcept {
@@ -210,6 +211,6 @@ private:
 template <typename HandleT>
 using ResourceBlobManagerDialectInterfaceBase = ResourceBlobManagerDialectInterface;
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_DIALECTRESOURCEBLOBMANAGER_H
+#endif  // KOVA_IR_DIALECTRESOURCEBLOBMANAGER_H

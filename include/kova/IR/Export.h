@@ -6,4 +6,4 @@
 
 #define KOVA_EXPORT __attribute__((visibility("default")))
 
-#endif // KOVA_IR_EXPORT_H
+#endif  // KOVA_IR_EXPORT_H

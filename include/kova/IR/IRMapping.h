@@ -17,8 +17,7 @@ public:
   void map(Block *from, Block *to) { blockMap[from] = to; }
   void map(Operation *from, Operation *to) { operationMap[from] = to; }
   template <typename S, typename T>
-    requires(!std::is_convertible_v<S, Value> && !std::is_pointer_v<S>)
-  void map(S &&from, T &&to) {
+  requires(!std::is_convertible_v<S, Value> && !std::is_pointer_v<S>) void map(S &&from, T &&to) {
     auto toIt = to.begin();
     for (auto fromIt = from.begin(); fromIt != from.end() && toIt != to.end(); ++fromIt, ++toIt)
       map(Value(*fromIt), Value(*toIt));
@@ -37,9 +36,7 @@ public:
   /// The mapping of `from`, or `from` itself.
   Value lookupOrDefault(Value from) const { return lookupImpl(valueMap, from, from); }
   Block *lookupOrDefault(Block *from) const { return lookupImpl(blockMap, from, from); }
-  Operation *lookupOrDefault(Operation *from) const {
-    return lookupImpl(operationMap, from, from);
-  }
+  Operation *lookupOrDefault(Operation *from) const { return lookupImpl(operationMap, from, from); }
   /// The mapping of `from`, which must exist (null otherwise).
   Value lookup(Value from) const { return lookupOrNull(from); }
   Block *lookup(Block *from) const { return lookupOrNull(from); }
@@ -70,6 +67,6 @@ private:
   ruda::DenseMap<Operation *, Operation *> operationMap;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_IRMAPPING_H
+#endif  // KOVA_IR_IRMAPPING_H

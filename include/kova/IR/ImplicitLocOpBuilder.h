@@ -10,8 +10,7 @@ namespace kova {
 
 class KOVA_EXPORT ImplicitLocOpBuilder : public OpBuilder {
 public:
-  ImplicitLocOpBuilder(Location loc, const OpBuilder &builder)
-      : OpBuilder(builder), curLoc(loc) {}
+  ImplicitLocOpBuilder(Location loc, const OpBuilder &builder) : OpBuilder(builder), curLoc(loc) {}
   ImplicitLocOpBuilder(Location loc, KovaContext *ctx, Listener *listener = nullptr)
       : OpBuilder(ctx, listener), curLoc(loc) {}
   ImplicitLocOpBuilder(Location loc, Operation *op, Listener *listener = nullptr)
@@ -23,8 +22,7 @@ public:
     b.setInsertionPointToStart(block);
     return b;
   }
-  static ImplicitLocOpBuilder atBlockEnd(Location loc, Block *block,
-                                         Listener *listener = nullptr) {
+  static ImplicitLocOpBuilder atBlockEnd(Location loc, Block *block, Listener *listener = nullptr) {
     ImplicitLocOpBuilder b(loc, block->getParent()->getContext(), listener);
     b.setInsertionPointToEnd(block);
     return b;
@@ -52,12 +50,14 @@ public:
   InFlightDiagnostic emitWarning(StringRef message = {}) {
     return kova::emitWarning(curLoc, message);
   }
-  InFlightDiagnostic emitRemark(StringRef message = {}) { return kova::emitRemark(curLoc, message); }
+  InFlightDiagnostic emitRemark(StringRef message = {}) {
+    return kova::emitRemark(curLoc, message);
+  }
 
 private:
   Location curLoc;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_IMPLICITLOCOPBUILDER_H
+#endif  // KOVA_IR_IMPLICITLOCOPBUILDER_H

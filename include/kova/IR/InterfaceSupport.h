@@ -157,7 +157,7 @@ private:
   const Concept *conceptImpl;
 };
 
-} // namespace detail
-} // namespace kova
+}  // namespace detail
+}  // namespace kova
 
-#endif // KOVA_IR_INTERFACESUPPORT_H
+#endif  // KOVA_IR_INTERFACESUPPORT_H

@@ -17,7 +17,7 @@ struct IntrusiveListNodeBase {
   IntrusiveListNodeBase *prev = nullptr;
   IntrusiveListNodeBase *next = nullptr;
 };
-} // namespace detail
+}  // namespace detail
 
 /// Base class of list elements.
 template <typename T>
@@ -195,7 +195,9 @@ public:
     next->prev = lastIncl;
     Traits::transferNodesFromList(owner, other.owner, iterator(firstNode), iterator(next));
   }
-  void splice(iterator pos, IntrusiveList &other) { splice(pos, other, other.begin(), other.end()); }
+  void splice(iterator pos, IntrusiveList &other) {
+    splice(pos, other, other.begin(), other.end());
+  }
   void splice(iterator pos, IntrusiveList &other, iterator it) {
     splice(pos, other, it, std::next(it));
   }
@@ -216,6 +218,6 @@ private:
   OwnerT *owner;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_INTRUSIVELIST_H
+#endif  // KOVA_IR_INTRUSIVELIST_H

@@ -7,8 +7,8 @@
 #ifndef KOVA_IR_KOVACONTEXT_H
 #define KOVA_IR_KOVACONTEXT_H
 
-#include "kova/IR/TypeID.h"
 #include "kova/IR/Export.h"
+#include "kova/IR/TypeID.h"
 #include "ruda/ArrayRef.h"
 #include "ruda/STLExtras.h"
 #include "ruda/StringRef.h"
@@ -139,6 +139,6 @@ private:
   std::unique_ptr<KovaContextImpl> impl;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_KOVACONTEXT_H
+#endif  // KOVA_IR_KOVACONTEXT_H

@@ -67,7 +67,9 @@ private:
   LocationAttr impl;
 };
 
-inline ruda::hash_code hash_value(Location loc) { return ruda::hash_value(loc.getAsOpaquePointer()); }
+inline ruda::hash_code hash_value(Location loc) {
+  return ruda::hash_value(loc.getAsOpaquePointer());
+}
 KOVA_EXPORT ruda::raw_ostream &operator<<(ruda::raw_ostream &os, Location loc);
 
 namespace detail {
@@ -86,7 +88,7 @@ struct FileLineColLocStorage : public AttributeStorage {
     return new (allocator.allocate<FileLineColLocStorage>())
         FileLineColLocStorage(std::get<0>(key), std::get<1>(key), std::get<2>(key));
   }
-  Attribute filename; // a StringAttr
+  Attribute filename;  // a StringAttr
   unsigned line;
   unsigned column;
 };
@@ -98,8 +100,8 @@ struct NameLocStorage : public AttributeStorage {
   static NameLocStorage *construct(StorageUniquer::StorageAllocator &allocator, const KeyTy &key) {
     return new (allocator.allocate<NameLocStorage>()) NameLocStorage(key.first, key.second);
   }
-  Attribute name;  // a StringAttr
-  Attribute child; // a LocationAttr
+  Attribute name;   // a StringAttr
+  Attribute child;  // a LocationAttr
 };
 
 struct FusedLocStorage : public AttributeStorage {
@@ -121,10 +123,11 @@ struct FusedLocStorage : public AttributeStorage {
   ArrayRef<Location> locations;
   Attribute metadata;
 };
-} // namespace detail
+}  // namespace detail
 
 /// A location that carries no information.
-class KOVA_EXPORT UnknownLoc : public Attribute::AttrBase<UnknownLoc, LocationAttr, AttributeStorage> {
+class KOVA_EXPORT UnknownLoc
+    : public Attribute::AttrBase<UnknownLoc, LocationAttr, AttributeStorage> {
 public:
   using Base::Base;
   static constexpr StringRef name = "builtin.unknown_loc";
@@ -147,7 +150,8 @@ public:
 };
 
 /// A named location: a name and the location it refers to.
-class KOVA_EXPORT NameLoc : public Attribute::AttrBase<NameLoc, LocationAttr, detail::NameLocStorage> {
+class KOVA_EXPORT NameLoc
+    : public Attribute::AttrBase<NameLoc, LocationAttr, detail::NameLocStorage> {
 public:
   using Base::Base;
   static constexpr StringRef name = "builtin.name_loc";
@@ -160,7 +164,8 @@ public:
 };
 
 /// Several locations combined (e.g. of operations fused into one).
-class KOVA_EXPORT FusedLoc : public Attribute::AttrBase<FusedLoc, LocationAttr, detail::FusedLocStorage> {
+class KOVA_EXPORT FusedLoc
+    : public Attribute::AttrBase<FusedLoc, LocationAttr, detail::FusedLocStorage> {
 public:
   using Base::Base;
   static constexpr StringRef name = "builtin.fused_loc";
@@ -172,7 +177,7 @@ public:
   Attribute getMetadata() const { return getImpl()->metadata; }
 };
 
-} // namespace kova
+}  // namespace kova
 
 namespace ruda {
 /// isa/cast/dyn_cast from Location to the location classes.
@@ -187,11 +192,11 @@ struct CastInfo<To, kova::Location> {
 };
 template <typename To>
 struct CastInfo<To, const kova::Location> : CastInfo<To, kova::Location> {};
-} // namespace ruda
+}  // namespace ruda
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::UnknownLoc)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::FileLineColLoc)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::NameLoc)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::FusedLoc)
 
-#endif // KOVA_IR_LOCATION_H
+#endif  // KOVA_IR_LOCATION_H

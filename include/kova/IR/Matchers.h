@@ -32,7 +32,7 @@ struct constant_op_binder {
     return true;
   }
 };
-} // namespace detail
+}  // namespace detail
 
 inline detail::constant_op_binder<Attribute> m_Constant(Attribute *bind = nullptr) {
   return detail::constant_op_binder<Attribute>(bind);
@@ -55,6 +55,6 @@ bool matchPattern(Operation *op, Pattern &&pattern) {
   return op && pattern.match(op);
 }
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_MATCHERS_H
+#endif  // KOVA_IR_MATCHERS_H

@@ -72,7 +72,7 @@ namespace detail {
 KOVA_EXPORT Operation *createOperation(OpBuilder &builder, const OperationState &state);
 KOVA_EXPORT OpBuilder &asOpBuilder(ImplicitLocOpBuilder &builder);
 KOVA_EXPORT Location getImplicitLoc(ImplicitLocOpBuilder &builder);
-} // namespace detail
+}  // namespace detail
 
 /// The operands of a fold as constant attributes (null when not constant),
 /// with the operation's attributes.
@@ -122,12 +122,8 @@ public:
   static ArrayRef<StringRef> getAttributeNames() { return {}; }
   using FoldAdaptor = GenericFoldAdaptor;
 
-  friend bool operator==(const OpState &lhs, const OpState &rhs) {
-    return lhs.state == rhs.state;
-  }
-  friend bool operator!=(const OpState &lhs, const OpState &rhs) {
-    return lhs.state != rhs.state;
-  }
+  friend bool operator==(const OpState &lhs, const OpState &rhs) { return lhs.state == rhs.state; }
+  friend bool operator!=(const OpState &lhs, const OpState &rhs) { return lhs.state != rhs.state; }
 
 protected:
   explicit OpState(Operation *state) : state(state) {}
@@ -202,10 +198,10 @@ KOVA_EXPORT LogicalResult verifySingleBlock(Operation *op);
 /// when ranked operands and results differ in rank; not run by the
 /// verifier (passes call it). Implemented in Verifier.cpp.
 KOVA_EXPORT LogicalResult verifySameOperandsAndResultRank(Operation *op);
-} // namespace impl
+}  // namespace impl
 
-#define KOVA_SIMPLE_TRAIT(NAME)                                                                    \
-  template <typename ConcreteType>                                                                 \
+#define KOVA_SIMPLE_TRAIT(NAME)    \
+  template <typename ConcreteType> \
   class NAME : public TraitBase<ConcreteType, NAME> {};
 
 // Operand counts.
@@ -398,8 +394,7 @@ public:
         return success();
       InFlightDiagnostic diag = op->emitOpError() << "expects parent op ";
       bool first = true;
-      ((diag << (first ? "'" : ", '") << ParentOps::getOperationName() << "'", first = false),
-       ...);
+      ((diag << (first ? "'" : ", '") << ParentOps::getOperationName() << "'", first = false), ...);
       return diag;
     }
   };
@@ -407,7 +402,7 @@ public:
 
 #undef KOVA_SIMPLE_TRAIT
 
-} // namespace OpTrait
+}  // namespace OpTrait
 
 /// The operation has no side effects.
 template <typename ConcreteType>
@@ -422,8 +417,10 @@ class RecursiveMemoryEffects : public OpTrait::TraitBase<ConcreteType, Recursive
 
 namespace detail {
 template <template <typename> class Trait>
-constexpr bool hasDeclaredTraitID = requires { sizeof(TypeIDResolver<TraitTypeTag<Trait>>); };
-} // namespace detail
+constexpr bool hasDeclaredTraitID = requires {
+  sizeof(TypeIDResolver<TraitTypeTag<Trait>>);
+};
+}  // namespace detail
 
 template <typename ConcreteType, template <typename T> class... Traits>
 class Op : public OpState, public Traits<ConcreteType>... {
@@ -457,7 +454,7 @@ public:
   /// ConcreteType::build(builder, state, args...). Null when the operation
   /// is not registered in the builder's context.
   template <typename BuilderT, typename... Args>
-    requires std::is_base_of_v<OpBuilder, BuilderT>
+  requires std::is_base_of_v<OpBuilder, BuilderT>
   static ConcreteType create(BuilderT &builder, Location location, Args &&...args) {
     OperationState state(location,
                          OperationName(ConcreteType::getOperationName(), location.getContext()));
@@ -486,9 +483,7 @@ public:
     return ids;
   }
   static OperationName::VerifyFn getVerifyInvariantsFn() { return &verifyInvariants; }
-  static OperationName::VerifyFn getVerifyRegionInvariantsFn() {
-    return &verifyRegionInvariants;
-  }
+  static OperationName::VerifyFn getVerifyRegionInvariantsFn() { return &verifyRegionInvariants; }
   /// ConcreteType::verifySymbolUses(), when it has one: the checks that read
   /// the operations its symbol references name.
   static OperationName::VerifyFn getVerifySymbolUsesFn() {
@@ -507,13 +502,13 @@ public:
     return &ConcreteType::getCanonicalizationPatterns;
   }
   static OperationName::ParseAssemblyFn getParseAssemblyFn() {
-    if constexpr (requires(OpAsmParser &p, OperationState &s) { ConcreteType::parse(p, s); })
+    if constexpr (requires(OpAsmParser & p, OperationState & s) { ConcreteType::parse(p, s); })
       return &ConcreteType::parse;
     else
       return nullptr;
   }
   static OperationName::PrintAssemblyFn getPrintAssemblyFn() {
-    if constexpr (requires(ConcreteType c, OpAsmPrinter &p) { c.print(p); })
+    if constexpr (requires(ConcreteType c, OpAsmPrinter & p) { c.print(p); })
       return [](Operation *op, OpAsmPrinter &p) { ConcreteType(op).print(p); };
     else
       return nullptr;
@@ -567,7 +562,7 @@ private:
   }
   static constexpr bool hasMultiResultFold() {
     return requires(ConcreteType c, typename ConcreteType::FoldAdaptor a,
-                    ruda::SmallVectorImpl<OpFoldResult> &results) {
+                    ruda::SmallVectorImpl<OpFoldResult> & results) {
       { c.fold(a, results) } -> std::convertible_to<LogicalResult>;
     };
   }
@@ -596,9 +591,8 @@ private:
 
 /// Base of operation interfaces (see InterfaceSupport.h for the pattern).
 template <typename ConcreteType, typename Traits>
-class OpInterface
-    : public detail::Interface<ConcreteType, Operation *, Traits, Op<ConcreteType>,
-                               OpTrait::TraitBase> {
+class OpInterface : public detail::Interface<ConcreteType, Operation *, Traits, Op<ConcreteType>,
+                                             OpTrait::TraitBase> {
 public:
   using Base = OpInterface<ConcreteType, Traits>;
   using InterfaceBase =
@@ -607,8 +601,9 @@ public:
   OpInterface() : InterfaceBase(static_cast<Operation *>(nullptr)) {}
   /// From a typed op implementing the interface.
   template <typename OpT>
-    requires(std::is_base_of_v<OpState, OpT> && !std::is_base_of_v<OpInterface, OpT>)
-  OpInterface(OpT op) : InterfaceBase(op.getOperation()) {}
+  requires(std::is_base_of_v<OpState, OpT> && !std::is_base_of_v<OpInterface, OpT>)
+      OpInterface(OpT op)
+      : InterfaceBase(op.getOperation()) {}
 
   static const typename Traits::Concept *getInterfaceFor(Operation *op) {
     return op->getName().template getInterface<ConcreteType>();
@@ -617,7 +612,7 @@ public:
   static bool classof(const OpState *op) { return classof(op->getOperation()); }
 };
 
-} // namespace kova
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TRAIT_TYPE_ID(kova::OpTrait::ZeroOperands)
 KOVA_DECLARE_EXPLICIT_TRAIT_TYPE_ID(kova::OpTrait::OneOperand)
@@ -649,4 +644,4 @@ KOVA_DECLARE_EXPLICIT_TRAIT_TYPE_ID(kova::OpTrait::ResultsBroadcastableShape)
 KOVA_DECLARE_EXPLICIT_TRAIT_TYPE_ID(kova::RecursiveMemoryEffects)
 KOVA_DECLARE_EXPLICIT_TRAIT_TYPE_ID(kova::Pure)
 
-#endif // KOVA_IR_OPDEFINITION_H
+#endif  // KOVA_IR_OPDEFINITION_H

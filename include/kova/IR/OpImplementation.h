@@ -2,9 +2,9 @@
 // defines custom forms: AsmPrinter/AsmParser (types, attributes, punctuation)
 // and their operation flavours OpAsmPrinter/OpAsmParser (operands, regions,
 // attribute dictionaries, block arguments). The parser and printer of
-// platform/Parser and platform/Printer implement them; operation classes with a custom form use them
-// in their static `parse` and member `print` hooks, dialects in their type and
-// attribute hooks (through DialectAsmParser/DialectAsmPrinter).
+// platform/Parser and platform/Printer implement them; operation classes with a custom form use
+// them in their static `parse` and member `print` hooks, dialects in their type and attribute hooks
+// (through DialectAsmParser/DialectAsmPrinter).
 //
 // Parse functions return a ParseResult: failure after emitting an error at
 // the current location (`file:line:col: error: expected ...`).
@@ -18,9 +18,9 @@
 #ifndef KOVA_IR_OPIMPLEMENTATION_H
 #define KOVA_IR_OPIMPLEMENTATION_H
 
+#include "kova/IR/Builders.h"
 #include "kova/IR/BuiltinAttributes.h"
 #include "kova/IR/BuiltinTypes.h"
-#include "kova/IR/Builders.h"
 #include "kova/IR/OpDefinition.h"
 #include "kova/IR/OperationSupport.h"
 #include "ruda/APFloat.h"
@@ -107,7 +107,9 @@ inline AsmPrinter &operator<<(AsmPrinter &p, StringRef text) {
   p.getStream() << text;
   return p;
 }
-inline AsmPrinter &operator<<(AsmPrinter &p, const char *text) { return p << StringRef(text); }
+inline AsmPrinter &operator<<(AsmPrinter &p, const char *text) {
+  return p << StringRef(text);
+}
 inline AsmPrinter &operator<<(AsmPrinter &p, const std::string &text) {
   return p << StringRef(text);
 }
@@ -116,8 +118,8 @@ inline AsmPrinter &operator<<(AsmPrinter &p, char c) {
   return p;
 }
 template <typename T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>)
-AsmPrinter &operator<<(AsmPrinter &p, T value) {
+requires(std::is_integral_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>) AsmPrinter &
+operator<<(AsmPrinter &p, T value) {
   p.getStream() << value;
   return p;
 }
@@ -125,13 +127,13 @@ inline AsmPrinter &operator<<(AsmPrinter &p, bool value) {
   return p << (value ? "true" : "false");
 }
 template <typename T>
-  requires(!std::is_same_v<T, Type> && std::is_base_of_v<Type, T>)
-AsmPrinter &operator<<(AsmPrinter &p, T type) {
+requires(!std::is_same_v<T, Type> && std::is_base_of_v<Type, T>) AsmPrinter &operator<<(
+    AsmPrinter &p, T type) {
   return p << Type(type);
 }
 template <typename T>
-  requires(!std::is_same_v<T, Attribute> && std::is_base_of_v<Attribute, T>)
-AsmPrinter &operator<<(AsmPrinter &p, T attr) {
+requires(!std::is_same_v<T, Attribute> && std::is_base_of_v<Attribute, T>) AsmPrinter &operator<<(
+    AsmPrinter &p, T attr) {
   return p << Attribute(attr);
 }
 
@@ -265,7 +267,8 @@ public:
     return success();
   }
   /// One of `allowedValues` as a keyword.
-  virtual ParseResult parseOptionalKeyword(StringRef *keyword, ArrayRef<StringRef> allowedValues) = 0;
+  virtual ParseResult parseOptionalKeyword(StringRef *keyword,
+                                           ArrayRef<StringRef> allowedValues) = 0;
   virtual ParseResult parseOptionalKeywordOrString(std::string *result) = 0;
   ParseResult parseKeywordOrString(std::string *result) {
     SMLoc loc = getCurrentLocation();
@@ -343,8 +346,7 @@ public:
   virtual ParseResult parseOptionalArrowTypeList(ruda::SmallVectorImpl<Type> &result) = 0;
   /// `2x?x4x` dimension lists as in tensor types.
   virtual ParseResult parseDimensionList(ruda::SmallVectorImpl<int64_t> &dimensions,
-                                         bool allowDynamic = true,
-                                         bool withTrailingX = true) = 0;
+                                         bool allowDynamic = true, bool withTrailingX = true) = 0;
   virtual ParseResult parseXInDimensionList() = 0;
 
   /// An attribute; `type` is the expected type of typed literals (null:
@@ -431,8 +433,7 @@ public:
   /// arguments.
   virtual ParseResult parseRegion(Region &region, ArrayRef<Argument> arguments = {},
                                   bool enableNameShadowing = false) = 0;
-  virtual OptionalParseResult parseOptionalRegion(Region &region,
-                                                  ArrayRef<Argument> arguments = {},
+  virtual OptionalParseResult parseOptionalRegion(Region &region, ArrayRef<Argument> arguments = {},
                                                   bool enableNameShadowing = false) = 0;
   /// `%name` (and `: type`, `{attrs}`, `loc(...)` when allowed).
   virtual ParseResult parseArgument(Argument &result, bool allowType = false,
@@ -450,6 +451,6 @@ public:
   virtual ParseResult parseOptionalLocationSpecifier(std::optional<Location> &result) = 0;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_OPIMPLEMENTATION_H
+#endif  // KOVA_IR_OPIMPLEMENTATION_H

@@ -11,10 +11,10 @@
 #ifndef KOVA_IR_OPERATION_H
 #define KOVA_IR_OPERATION_H
 
-#include "kova/IR/Region.h"
 #include "kova/IR/Block.h"
 #include "kova/IR/Diagnostics.h"
 #include "kova/IR/OperationSupport.h"
+#include "kova/IR/Region.h"
 #include "kova/IR/WalkResult.h"
 
 #include <optional>
@@ -29,8 +29,8 @@ public:
   /// attributes into inherent (by the registered names) and discardable
   /// ones; an unregistered operation keeps all as discardable.
   static Operation *create(Location location, OperationName name, TypeRange resultTypes,
-                           ValueRange operands, NamedAttrList &&attributes,
-                           BlockRange successors, unsigned numRegions);
+                           ValueRange operands, NamedAttrList &&attributes, BlockRange successors,
+                           unsigned numRegions);
   static Operation *create(Location location, OperationName name, TypeRange resultTypes,
                            ValueRange operands, DictionaryAttr attributes,
                            BlockRange successors = {}, unsigned numRegions = 0);
@@ -362,8 +362,8 @@ ruda::SmallVector<OpT, 4> Region::getOps() {
   return result;
 }
 
-} // namespace kova
+}  // namespace kova
 
 #include "kova/IR/Visitors.h"
 
-#endif // KOVA_IR_OPERATION_H
+#endif  // KOVA_IR_OPERATION_H

@@ -45,11 +45,11 @@ public:
   OpFoldResult(Attribute attr) : ptr(attr.getAsOpaquePointer()), isValueKind(false) {}
   OpFoldResult(Value value) : ptr(value.getAsOpaquePointer()), isValueKind(true) {}
   template <typename T>
-    requires(std::is_base_of_v<Attribute, T> && !std::is_same_v<T, Attribute>)
-  OpFoldResult(T attr) : OpFoldResult(Attribute(attr)) {}
+  requires(std::is_base_of_v<Attribute, T> && !std::is_same_v<T, Attribute>) OpFoldResult(T attr)
+      : OpFoldResult(Attribute(attr)) {}
   template <typename T>
-    requires(std::is_base_of_v<Value, T> && !std::is_same_v<T, Value>)
-  OpFoldResult(T value) : OpFoldResult(Value(value)) {}
+  requires(std::is_base_of_v<Value, T> && !std::is_same_v<T, Value>) OpFoldResult(T value)
+      : OpFoldResult(Value(value)) {}
 
   bool isNull() const { return ptr == nullptr; }
   explicit operator bool() const { return ptr != nullptr; }
@@ -99,15 +99,15 @@ public:
   /// Everything known about one operation name; one per name per context.
   struct Impl {
     StringRef name;
-    StringRef dialectNamespace; // the text of `name` before its first '.'
+    StringRef dialectNamespace;  // the text of `name` before its first '.'
     StringAttr nameAttr;
     KovaContext *context = nullptr;
     Dialect *dialect = nullptr;
     TypeID typeID;
     bool registered = false;
     detail::InterfaceMap interfaceMap;
-    std::vector<TypeID> traitIDs;          // sorted
-    std::vector<StringRef> attributeNames; // sorted, inherent attributes
+    std::vector<TypeID> traitIDs;           // sorted
+    std::vector<StringRef> attributeNames;  // sorted, inherent attributes
     VerifyFn verifyInvariants = nullptr;
     VerifyFn verifyRegionInvariants = nullptr;
     VerifyFn verifySymbolUses = nullptr;
@@ -376,7 +376,7 @@ private:
   int64_t largeElementLimit = -1;
 };
 
-} // namespace kova
+}  // namespace kova
 
 namespace ruda {
 template <>
@@ -421,6 +421,6 @@ struct CastInfo<To, kova::OpFoldResult> {
     return isPossible(r) ? doCast(r) : castFailed();
   }
 };
-} // namespace ruda
+}  // namespace ruda
 
-#endif // KOVA_IR_OPERATIONSUPPORT_H
+#endif  // KOVA_IR_OPERATIONSUPPORT_H

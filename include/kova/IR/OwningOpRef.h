@@ -58,6 +58,6 @@ private:
   OpTy op = OpTy(nullptr);
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_OWNINGOPREF_H
+#endif  // KOVA_IR_OWNINGOPREF_H

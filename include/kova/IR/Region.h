@@ -102,8 +102,8 @@ private:
   Operation *container = nullptr;
 };
 
-} // namespace kova
+}  // namespace kova
 
 #include "kova/IR/Operation.h"
 
-#endif // KOVA_IR_REGION_H
+#endif  // KOVA_IR_REGION_H

@@ -27,7 +27,7 @@ private:
   EffectKind kind;
   Value value;
 };
-} // namespace MemoryEffects
+}  // namespace MemoryEffects
 
 namespace detail {
 struct MemoryEffectOpInterfaceTraits {
@@ -38,13 +38,12 @@ struct MemoryEffectOpInterfaceTraits {
   template <typename ConcreteOp>
   struct Model : Concept {
     Model()
-        : Concept{[](Operation *op,
-                     ruda::SmallVectorImpl<MemoryEffects::EffectInstance> &effects) {
+        : Concept{[](Operation *op, ruda::SmallVectorImpl<MemoryEffects::EffectInstance> &effects) {
             ruda::cast<ConcreteOp>(op).getEffects(effects);
           }} {}
   };
 };
-} // namespace detail
+}  // namespace detail
 
 /// Operations that report their effects; an op class lists
 /// MemoryEffectOpInterface::Trait and defines
@@ -75,8 +74,8 @@ KOVA_EXPORT bool isOpTriviallyDead(Operation *op);
 /// Whether `op` would be trivially dead if its results had no uses.
 KOVA_EXPORT bool wouldOpBeTriviallyDead(Operation *op);
 
-} // namespace kova
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::MemoryEffectOpInterface)
 
-#endif // KOVA_IR_SIDEEFFECTINTERFACES_H
+#endif  // KOVA_IR_SIDEEFFECTINTERFACES_H

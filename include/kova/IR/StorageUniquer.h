@@ -43,7 +43,7 @@ struct HasStorageHashKey : std::false_type {};
 template <typename T>
 struct HasStorageHashKey<T, std::void_t<decltype(T::hashKey(std::declval<typename T::KeyTy>()))>>
     : std::true_type {};
-} // namespace detail
+}  // namespace detail
 
 class KOVA_EXPORT StorageUniquer {
 public:
@@ -102,8 +102,7 @@ public:
   /// Registers the singleton storage of `id`, built by `initFn` after
   /// default construction. Must happen before the first get.
   template <typename Storage>
-  void registerSingletonStorageType(TypeID id,
-                                    ruda::function_ref<void(Storage *)> initFn = {}) {
+  void registerSingletonStorageType(TypeID id, ruda::function_ref<void(Storage *)> initFn = {}) {
     auto ctorFn = [&](StorageAllocator &allocator) -> BaseStorage * {
       auto *storage = new (allocator.allocate<Storage>()) Storage();
       if (initFn)
@@ -170,6 +169,6 @@ private:
   std::unique_ptr<detail::StorageUniquerImpl> impl;
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_STORAGEUNIQUER_H
+#endif  // KOVA_IR_STORAGEUNIQUER_H

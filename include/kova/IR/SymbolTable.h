@@ -22,13 +22,10 @@ struct SymbolOpInterfaceTraits {
   };
   template <typename ConcreteOp>
   struct Model : Concept {
-    Model()
-        : Concept{[](Operation *op) {
-            return op->getAttrOfType<StringAttr>("sym_name");
-          }} {}
+    Model() : Concept{[](Operation *op) { return op->getAttrOfType<StringAttr>("sym_name"); }} {}
   };
 };
-} // namespace detail
+}  // namespace detail
 
 /// Operations that define a symbol; listed by op classes as
 /// SymbolOpInterface::Trait. The name is the `sym_name` attribute.
@@ -105,8 +102,8 @@ private:
   unsigned uniquingCounter = 0;
 };
 
-} // namespace kova
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::SymbolOpInterface)
 
-#endif // KOVA_IR_SYMBOLTABLE_H
+#endif  // KOVA_IR_SYMBOLTABLE_H

@@ -25,9 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
-#include <memory>
 
 namespace kova {
 
@@ -44,7 +44,7 @@ struct TypeIDResolver;
 /// The tag class standing for a trait template in identity queries.
 template <template <typename> class Trait>
 struct TraitTypeTag {};
-} // namespace detail
+}  // namespace detail
 
 class TypeID {
 public:
@@ -111,7 +111,7 @@ private:
   std::vector<std::unique_ptr<detail::TypeIDStorage>> ids;
 };
 
-} // namespace kova
+}  // namespace kova
 
 template <>
 struct std::hash<kova::TypeID> {
@@ -121,38 +121,38 @@ struct std::hash<kova::TypeID> {
 };
 
 /// Declares the identity of CLASS (fully qualified). At global namespace.
-#define KOVA_DECLARE_EXPLICIT_TYPE_ID(CLASS)                                                       \
-  namespace kova::detail {                                                                         \
-  template <>                                                                                      \
-  struct TypeIDResolver<CLASS> {                                                                   \
-    KOVA_EXPORT static const TypeIDStorage storage;                                                \
-    static TypeID resolveTypeID() { return TypeID::getFromOpaquePointer(&storage); }               \
-  };                                                                                               \
+#define KOVA_DECLARE_EXPLICIT_TYPE_ID(CLASS)                                         \
+  namespace kova::detail {                                                           \
+  template <>                                                                        \
+  struct TypeIDResolver<CLASS> {                                                     \
+    KOVA_EXPORT static const TypeIDStorage storage;                                  \
+    static TypeID resolveTypeID() { return TypeID::getFromOpaquePointer(&storage); } \
+  };                                                                                 \
   }
 
 /// Defines the identity declared by KOVA_DECLARE_EXPLICIT_TYPE_ID, once.
-#define KOVA_DEFINE_EXPLICIT_TYPE_ID(CLASS)                                                        \
-  namespace kova::detail {                                                                         \
-  constinit const TypeIDStorage TypeIDResolver<CLASS>::storage{#CLASS};                            \
+#define KOVA_DEFINE_EXPLICIT_TYPE_ID(CLASS)                             \
+  namespace kova::detail {                                              \
+  constinit const TypeIDStorage TypeIDResolver<CLASS>::storage{#CLASS}; \
   }
 
 /// An identity for a class used inside a single binary only (tests, tools).
-#define KOVA_DEFINE_INLINE_TYPE_ID(CLASS)                                                          \
-  namespace kova::detail {                                                                         \
-  template <>                                                                                      \
-  struct TypeIDResolver<CLASS> {                                                                   \
-    static TypeID resolveTypeID() {                                                                \
-      static constinit const TypeIDStorage storage{#CLASS};                                        \
-      return TypeID::getFromOpaquePointer(&storage);                                               \
-    }                                                                                              \
-  };                                                                                               \
+#define KOVA_DEFINE_INLINE_TYPE_ID(CLASS)                   \
+  namespace kova::detail {                                  \
+  template <>                                               \
+  struct TypeIDResolver<CLASS> {                            \
+    static TypeID resolveTypeID() {                         \
+      static constinit const TypeIDStorage storage{#CLASS}; \
+      return TypeID::getFromOpaquePointer(&storage);        \
+    }                                                       \
+  };                                                        \
   }
 
-#define KOVA_DECLARE_EXPLICIT_TRAIT_TYPE_ID(TRAIT)                                                 \
+#define KOVA_DECLARE_EXPLICIT_TRAIT_TYPE_ID(TRAIT) \
   KOVA_DECLARE_EXPLICIT_TYPE_ID(::kova::detail::TraitTypeTag<TRAIT>)
-#define KOVA_DEFINE_EXPLICIT_TRAIT_TYPE_ID(TRAIT)                                                  \
+#define KOVA_DEFINE_EXPLICIT_TRAIT_TYPE_ID(TRAIT) \
   KOVA_DEFINE_EXPLICIT_TYPE_ID(::kova::detail::TraitTypeTag<TRAIT>)
-#define KOVA_DEFINE_INLINE_TRAIT_TYPE_ID(TRAIT)                                                    \
+#define KOVA_DEFINE_INLINE_TRAIT_TYPE_ID(TRAIT) \
   KOVA_DEFINE_INLINE_TYPE_ID(::kova::detail::TraitTypeTag<TRAIT>)
 
-#endif // KOVA_IR_TYPEID_H
+#endif  // KOVA_IR_TYPEID_H

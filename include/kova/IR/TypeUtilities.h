@@ -16,12 +16,11 @@ KOVA_EXPORT Type getElementTypeOrSelf(Attribute attr);
 
 /// Success when both shapes have the same rank and each pair of sizes is
 /// equal or has a dynamic side.
-KOVA_EXPORT LogicalResult verifyCompatibleShape(ArrayRef<int64_t> shape1,
-                                                ArrayRef<int64_t> shape2);
+KOVA_EXPORT LogicalResult verifyCompatibleShape(ArrayRef<int64_t> shape1, ArrayRef<int64_t> shape2);
 /// Success when both types are unranked or not shaped, or one is
 /// unranked, or their shapes are compatible.
 KOVA_EXPORT LogicalResult verifyCompatibleShape(Type type1, Type type2);
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_TYPEUTILITIES_H
+#endif  // KOVA_IR_TYPEUTILITIES_H

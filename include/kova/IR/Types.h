@@ -34,7 +34,7 @@
 
 namespace ruda {
 class raw_ostream;
-} // namespace ruda
+}  // namespace ruda
 
 namespace kova {
 
@@ -58,13 +58,12 @@ struct TypeUniquer;
 template <typename ConcreteT, typename BaseT, typename StorageT, typename UniquerT,
           template <typename T> class... Traits>
 class StorageUserBase;
-} // namespace detail
+}  // namespace detail
 
 namespace detail {
 /// The registered record of `typeID` in `context`, a type or an attribute
 /// class (`what` names which in the internal error when there is none).
-KOVA_EXPORT const void *lookupAbstractRecord(TypeID typeID, KovaContext *context,
-                                             const char *what);
+KOVA_EXPORT const void *lookupAbstractRecord(TypeID typeID, KovaContext *context, const char *what);
 
 /// The registered description of a type or attribute class: its dialect,
 /// identity, name, interfaces and traits. One per class per context;
@@ -107,8 +106,11 @@ public:
 protected:
   AbstractRecord(Dialect &dialect, InterfaceMap &&interfaceMap, HasTraitFn hasTraitFn,
                  TypeID typeID, StringRef name)
-      : dialect(dialect), interfaceMap(std::move(interfaceMap)), hasTraitFn(hasTraitFn),
-        typeID(typeID), name(name) {}
+      : dialect(dialect),
+        interfaceMap(std::move(interfaceMap)),
+        hasTraitFn(hasTraitFn),
+        typeID(typeID),
+        name(name) {}
 
 private:
   const Dialect &dialect;
@@ -117,7 +119,7 @@ private:
   TypeID typeID;
   StringRef name;
 };
-} // namespace detail
+}  // namespace detail
 
 /// The registered description of a type class.
 class KOVA_EXPORT AbstractType : public detail::AbstractRecord<AbstractType> {
@@ -148,8 +150,8 @@ public:
 
   template <typename ConcreteType, typename BaseType, typename StorageType,
             template <typename T> class... Traits>
-  using TypeBase = detail::StorageUserBase<ConcreteType, BaseType, StorageType,
-                                           detail::TypeUniquer, Traits...>;
+  using TypeBase =
+      detail::StorageUserBase<ConcreteType, BaseType, StorageType, detail::TypeUniquer, Traits...>;
 
   constexpr Type() = default;
   /* implicit */ Type(const ImplType *impl) : impl(const_cast<ImplType *>(impl)) {}
@@ -217,7 +219,9 @@ protected:
   ImplType *impl = nullptr;
 };
 
-inline ruda::hash_code hash_value(Type type) { return ruda::hash_value(type.getImpl()); }
+inline ruda::hash_code hash_value(Type type) {
+  return ruda::hash_value(type.getImpl());
+}
 KOVA_EXPORT ruda::raw_ostream &operator<<(ruda::raw_ostream &os, Type type);
 
 namespace TypeTrait {
@@ -227,12 +231,12 @@ class TraitBase {
 protected:
   ConcreteType getType() const { return *static_cast<const ConcreteType *>(this); }
 };
-} // namespace TypeTrait
+}  // namespace TypeTrait
 
 /// Base of type interfaces (see InterfaceSupport.h).
 template <typename ConcreteType, typename Traits>
-class TypeInterface : public detail::Interface<ConcreteType, Type, Traits, Type,
-                                               TypeTrait::TraitBase> {
+class TypeInterface
+    : public detail::Interface<ConcreteType, Type, Traits, Type, TypeTrait::TraitBase> {
 public:
   using Base = TypeInterface<ConcreteType, Traits>;
   using InterfaceBase = detail::Interface<ConcreteType, Type, Traits, Type, TypeTrait::TraitBase>;
@@ -291,7 +295,9 @@ public:
     return val.getTypeID() == getTypeID();
   }
 
-  static InterfaceMap getInterfaceMap() { return InterfaceMap::template get<Traits<ConcreteT>...>(); }
+  static InterfaceMap getInterfaceMap() {
+    return InterfaceMap::template get<Traits<ConcreteT>...>();
+  }
   static HasTraitFn getHasTraitFn() {
     return [](TypeID id) {
       (void)id;
@@ -330,7 +336,7 @@ private:
   }
 };
 
-} // namespace detail
+}  // namespace detail
 
 template <typename... Tys>
 bool Type::isa() const {
@@ -345,7 +351,7 @@ U Type::cast() const {
   return ruda::cast<U>(*this);
 }
 
-} // namespace kova
+}  // namespace kova
 
 namespace ruda {
 template <>
@@ -361,11 +367,13 @@ struct DenseMapInfo<kova::Type> {
   }
   static bool isEqual(kova::Type a, kova::Type b) { return a == b; }
 };
-} // namespace ruda
+}  // namespace ruda
 
 template <>
 struct std::hash<kova::Type> {
-  size_t operator()(kova::Type t) const { return std::hash<const void *>()(t.getAsOpaquePointer()); }
+  size_t operator()(kova::Type t) const {
+    return std::hash<const void *>()(t.getAsOpaquePointer());
+  }
 };
 
-#endif // KOVA_IR_TYPES_H
+#endif  // KOVA_IR_TYPES_H

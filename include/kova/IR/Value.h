@@ -51,7 +51,7 @@ private:
   Kind kind;
 
 protected:
-  uint32_t index = 0; // result number or argument number
+  uint32_t index = 0;  // result number or argument number
 };
 
 /// An operation result; see the layout contract above.
@@ -66,9 +66,7 @@ public:
   }
   /// The result `offset` positions after this one (results run backwards in
   /// memory).
-  OpResultImpl *getNextResultAtOffset(intptr_t offset) {
-    return this - offset;
-  }
+  OpResultImpl *getNextResultAtOffset(intptr_t offset) { return this - offset; }
 };
 
 class BlockArgumentImpl : public ValueImpl {
@@ -89,7 +87,7 @@ private:
   Location loc;
 };
 
-} // namespace detail
+}  // namespace detail
 
 /// A use of a value by an operation: one operand slot. Linked into the used
 /// value's use list.
@@ -295,7 +293,9 @@ protected:
   detail::ValueImpl *impl = nullptr;
 };
 
-inline ruda::hash_code hash_value(Value v) { return ruda::hash_value(v.getAsOpaquePointer()); }
+inline ruda::hash_code hash_value(Value v) {
+  return ruda::hash_value(v.getAsOpaquePointer());
+}
 KOVA_EXPORT ruda::raw_ostream &operator<<(ruda::raw_ostream &os, Value value);
 
 class KOVA_EXPORT OpResult : public Value {
@@ -340,11 +340,13 @@ public:
   Ty getType() const { return ruda::cast<Ty>(Value::getType()); }
   void setType(Ty ty) { Value::setType(ty); }
 };
-} // namespace detail
+}  // namespace detail
 template <typename Ty>
 using TypedValue = detail::TypedValue<Ty>;
 
-inline Value OpOperand::get() const { return Value(value); }
+inline Value OpOperand::get() const {
+  return Value(value);
+}
 inline OpOperand::OpOperand(Operation *owner, Value v) : value(v.getImpl()), owner(owner) {
   if (value)
     insertIntoCurrent();
@@ -362,7 +364,7 @@ inline void OpOperand::set(Value v) {
   }
 }
 
-} // namespace kova
+}  // namespace kova
 
 namespace ruda {
 template <>
@@ -396,11 +398,11 @@ struct DenseMapInfo<kova::OpResult> : DenseMapInfo<kova::Value> {
     return kova::OpResult(DenseMapInfo<kova::Value>::getTombstoneKey().getImpl());
   }
 };
-} // namespace ruda
+}  // namespace ruda
 
 template <>
 struct std::hash<kova::Value> {
   size_t operator()(kova::Value v) const { return std::hash<void *>()(v.getAsOpaquePointer()); }
 };
 
-#endif // KOVA_IR_VALUE_H
+#endif  // KOVA_IR_VALUE_H

@@ -111,7 +111,7 @@ protected:
   BaseT base{};
   ptrdiff_t count = 0;
 };
-} // namespace detail
+}  // namespace detail
 
 /// The operands of an operation (a view of its OpOperand slots).
 class KOVA_EXPORT OperandRange : public detail::IndexedRange<OperandRange, OpOperand *, Value> {
@@ -159,7 +159,7 @@ struct ValueRangeOwner {
   const void *ptr = nullptr;
   Kind kind = Kind::Values;
 };
-} // namespace detail
+}  // namespace detail
 
 /// A view of values held in an array of Values, of operands, or of results.
 class KOVA_EXPORT ValueRange
@@ -188,25 +188,25 @@ public:
 
   static Value dereference(const Owner &owner, ptrdiff_t index) {
     switch (owner.kind) {
-    case Owner::Kind::Operands:
-      return static_cast<OpOperand *>(const_cast<void *>(owner.ptr))[index].get();
-    case Owner::Kind::Results:
-      return OpResult(static_cast<detail::OpResultImpl *>(const_cast<void *>(owner.ptr))
-                          ->getNextResultAtOffset(index));
-    default:
-      return static_cast<const Value *>(owner.ptr)[index];
+      case Owner::Kind::Operands:
+        return static_cast<OpOperand *>(const_cast<void *>(owner.ptr))[index].get();
+      case Owner::Kind::Results:
+        return OpResult(static_cast<detail::OpResultImpl *>(const_cast<void *>(owner.ptr))
+                            ->getNextResultAtOffset(index));
+      default:
+        return static_cast<const Value *>(owner.ptr)[index];
     }
   }
   static Owner offsetBase(const Owner &owner, ptrdiff_t n) {
     switch (owner.kind) {
-    case Owner::Kind::Operands:
-      return {static_cast<const OpOperand *>(owner.ptr) + n, owner.kind};
-    case Owner::Kind::Results:
-      return {static_cast<detail::OpResultImpl *>(const_cast<void *>(owner.ptr))
-                  ->getNextResultAtOffset(n),
-              owner.kind};
-    default:
-      return {static_cast<const Value *>(owner.ptr) + n, owner.kind};
+      case Owner::Kind::Operands:
+        return {static_cast<const OpOperand *>(owner.ptr) + n, owner.kind};
+      case Owner::Kind::Results:
+        return {static_cast<detail::OpResultImpl *>(const_cast<void *>(owner.ptr))
+                    ->getNextResultAtOffset(n),
+                owner.kind};
+      default:
+        return {static_cast<const Value *>(owner.ptr) + n, owner.kind};
     }
   }
 
@@ -216,7 +216,8 @@ public:
 
 /// A view of types held in an array of Types, or the types of a range of
 /// values.
-class KOVA_EXPORT TypeRange : public detail::IndexedRange<TypeRange, detail::ValueRangeOwner, Type> {
+class KOVA_EXPORT TypeRange
+    : public detail::IndexedRange<TypeRange, detail::ValueRangeOwner, Type> {
 public:
   using Owner = detail::ValueRangeOwner;
   using IndexedRange::IndexedRange;
@@ -230,8 +231,8 @@ public:
   TypeRange(const std::vector<Type> &types) : TypeRange(ArrayRef<Type>(types)) {}
   /// A range over types of a derived class (e.g. ArrayRef<IntegerType>).
   template <typename T>
-    requires(std::is_base_of_v<Type, T> && sizeof(T) == sizeof(Type) && !std::is_same_v<T, Type>)
-  TypeRange(ArrayRef<T> types)
+  requires(std::is_base_of_v<Type, T> && sizeof(T) == sizeof(Type) && !std::is_same_v<T, Type>)
+      TypeRange(ArrayRef<T> types)
       : TypeRange(ArrayRef<Type>(static_cast<const Type *>(types.data()), types.size())) {}
   TypeRange(ValueRange values) : IndexedRange(values.getBase(), ptrdiff_t(values.size())) {}
   TypeRange(OperandRange values) : TypeRange(ValueRange(values)) {}
@@ -260,7 +261,9 @@ inline bool operator==(TypeRange lhs, TypeRange rhs) {
       return false;
   return true;
 }
-inline bool operator!=(TypeRange lhs, TypeRange rhs) { return !(lhs == rhs); }
+inline bool operator!=(TypeRange lhs, TypeRange rhs) {
+  return !(lhs == rhs);
+}
 inline bool operator==(ValueRange lhs, ValueRange rhs) {
   if (lhs.size() != rhs.size())
     return false;
@@ -269,19 +272,33 @@ inline bool operator==(ValueRange lhs, ValueRange rhs) {
       return false;
   return true;
 }
-inline bool operator!=(ValueRange lhs, ValueRange rhs) { return !(lhs == rhs); }
+inline bool operator!=(ValueRange lhs, ValueRange rhs) {
+  return !(lhs == rhs);
+}
 
-inline TypeRange OperandRange::getTypes() const { return TypeRange(*this); }
-inline TypeRange OperandRange::getType() const { return TypeRange(*this); }
-inline TypeRange ResultRange::getTypes() const { return TypeRange(*this); }
-inline TypeRange ResultRange::getType() const { return TypeRange(*this); }
-inline TypeRange ValueRange::getTypes() const { return TypeRange(*this); }
-inline TypeRange ValueRange::getType() const { return TypeRange(*this); }
+inline TypeRange OperandRange::getTypes() const {
+  return TypeRange(*this);
+}
+inline TypeRange OperandRange::getType() const {
+  return TypeRange(*this);
+}
+inline TypeRange ResultRange::getTypes() const {
+  return TypeRange(*this);
+}
+inline TypeRange ResultRange::getType() const {
+  return TypeRange(*this);
+}
+inline TypeRange ValueRange::getTypes() const {
+  return TypeRange(*this);
+}
+inline TypeRange ValueRange::getType() const {
+  return TypeRange(*this);
+}
 
 /// The types of a range of values, as a range.
 template <typename RangeT>
 using ValueTypeRange = TypeRange;
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_VALUERANGE_H
+#endif  // KOVA_IR_VALUERANGE_H

@@ -32,6 +32,6 @@ inline LogicalResult verifySameOperandsAndResultRank(Operation *op) {
   return OpTrait::impl::verifySameOperandsAndResultRank(op);
 }
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_VERIFIER_H
+#endif  // KOVA_IR_VERIFIER_H

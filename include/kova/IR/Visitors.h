@@ -116,8 +116,7 @@ void walk(Operation *op, ruda::function_ref<void(Operation *)> callback, WalkOrd
 //===----------------------------------------------------------------------===//
 
 template <typename Iterator = ForwardIterator>
-WalkResult walk(Operation *op, ruda::function_ref<WalkResult(Region *)> callback,
-                WalkOrder order) {
+WalkResult walk(Operation *op, ruda::function_ref<WalkResult(Region *)> callback, WalkOrder order) {
   for (Region &region : Iterator::makeIterable(*op)) {
     if (order == WalkOrder::PreOrder) {
       WalkResult result = callback(&region);
@@ -137,8 +136,7 @@ WalkResult walk(Operation *op, ruda::function_ref<WalkResult(Region *)> callback
 }
 
 template <typename Iterator = ForwardIterator>
-WalkResult walk(Operation *op, ruda::function_ref<WalkResult(Block *)> callback,
-                WalkOrder order) {
+WalkResult walk(Operation *op, ruda::function_ref<WalkResult(Block *)> callback, WalkOrder order) {
   for (Region &region : Iterator::makeIterable(*op)) {
     for (Block &block : ruda::make_early_inc_range(Iterator::makeIterable(region))) {
       if (order == WalkOrder::PreOrder) {
@@ -199,8 +197,7 @@ auto walk(Operation *op, FuncTy &&callback) {
       if constexpr (!isVoid)
         return WalkResult::advance();
     };
-    return detail::walk<Iterator>(op, ruda::function_ref<CallbackRet(Operation *)>(wrapper),
-                                  Order);
+    return detail::walk<Iterator>(op, ruda::function_ref<CallbackRet(Operation *)>(wrapper), Order);
   }
 }
 
@@ -209,8 +206,8 @@ auto walk(Operation *op, FuncTy &&callback) {
 /// `detail::walk<ForwardIterator>(op, callback, WalkOrder::PostOrder)`.
 template <typename Iterator, typename FuncTy, typename ArgT = first_argument<FuncTy>,
           typename RetT = walkResultType<FuncTy>>
-  requires(!std::is_same_v<std::remove_cvref_t<FuncTy>, ruda::function_ref<RetT(ArgT)>>)
-auto walk(Operation *op, FuncTy &&callback, WalkOrder order) {
+requires(!std::is_same_v<std::remove_cvref_t<FuncTy>, ruda::function_ref<RetT(ArgT)>>) auto walk(
+    Operation *op, FuncTy &&callback, WalkOrder order) {
   if (order == WalkOrder::PreOrder)
     return detail::walk<WalkOrder::PreOrder, Iterator>(op, callback);
   return detail::walk<WalkOrder::PostOrder, Iterator>(op, callback);
@@ -231,7 +228,7 @@ auto walkBlock(Block &block, FuncTy &&callback) {
   }
 }
 
-} // namespace detail
+}  // namespace detail
 
 template <WalkOrder Order, typename Iterator, typename FnT>
 auto Operation::walk(FnT &&callback) {
@@ -257,6 +254,6 @@ auto Region::walk(FnT &&callback) {
   }
 }
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_VISITORS_H
+#endif  // KOVA_IR_VISITORS_H

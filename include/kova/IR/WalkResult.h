@@ -20,8 +20,7 @@ class WalkResult {
 public:
   WalkResult(ResultEnum result = Advance) : result(result) {}
   /// success advances, failure interrupts.
-  WalkResult(ruda::LogicalResult result)
-      : result(ruda::failed(result) ? Interrupt : Advance) {}
+  WalkResult(ruda::LogicalResult result) : result(ruda::failed(result) ? Interrupt : Advance) {}
 
   static WalkResult skip() { return {Skip}; }
   static WalkResult advance() { return {Advance}; }
@@ -33,6 +32,6 @@ public:
   bool wasSkipped() const { return result == Skip; }
 };
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_IR_WALKRESULT_H
+#endif  // KOVA_IR_WALKRESULT_H

@@ -91,8 +91,8 @@ public:
                   ValueShapeFn valueToShape = nullptr)
       : ValueRange(values), operandShape(operandShape), valueToShape(valueToShape) {}
   template <typename Range>
-    requires(std::is_constructible_v<ValueRange, const Range &>)
-  ValueShapeRange(const Range &values) : ValueShapeRange(ValueRange(values)) {}
+  requires(std::is_constructible_v<ValueRange, const Range &>) ValueShapeRange(const Range &values)
+      : ValueShapeRange(ValueRange(values)) {}
 
   /// The shape of `value`: the callback's when it gives one, else its type's.
   ShapeAdaptor getShape(Value value) const;
@@ -136,11 +136,10 @@ struct InferTypeOpInterfaceTraits {
     Model() : Concept{&ConcreteOp::inferReturnTypes} {}
   };
 };
-} // namespace detail
+}  // namespace detail
 
 class KOVA_EXPORT InferShapedTypeOpInterface
-    : public OpInterface<InferShapedTypeOpInterface,
-                         detail::InferShapedTypeOpInterfaceTraits> {
+    : public OpInterface<InferShapedTypeOpInterface, detail::InferShapedTypeOpInterfaceTraits> {
 public:
   using OpInterface::OpInterface;
   /// Calls the class's static inference (an interface handle carries no
@@ -149,8 +148,8 @@ public:
       KovaContext *context, std::optional<Location> location, ValueShapeRange operands,
       DictionaryAttr attributes, DictionaryAttr properties, ruda::MutableArrayRef<Region> regions,
       ruda::SmallVectorImpl<ShapedTypeComponents> &inferredReturnShapes) {
-    return getImpl()->inferReturnTypeComponents(context, location, operands, attributes,
-                                                properties, regions, inferredReturnShapes);
+    return getImpl()->inferReturnTypeComponents(context, location, operands, attributes, properties,
+                                                regions, inferredReturnShapes);
   }
 };
 
@@ -162,14 +161,14 @@ public:
                                  ValueRange operands, DictionaryAttr attributes,
                                  DictionaryAttr properties, ruda::MutableArrayRef<Region> regions,
                                  ruda::SmallVectorImpl<Type> &inferredReturnTypes) {
-    return getImpl()->inferReturnTypes(context, location, operands, attributes, properties,
-                                       regions, inferredReturnTypes);
+    return getImpl()->inferReturnTypes(context, location, operands, attributes, properties, regions,
+                                       inferredReturnTypes);
   }
 };
 
-} // namespace kova
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::InferShapedTypeOpInterface)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::InferTypeOpInterface)
 
-#endif // KOVA_INTERFACES_INFERTYPEOPINTERFACE_H
+#endif  // KOVA_INTERFACES_INFERTYPEOPINTERFACE_H

@@ -33,6 +33,6 @@ KOVA_EXPORT OwningOpRef<ModuleOp> parseSourceFile(StringRef path, KovaContext *c
 KOVA_EXPORT Type parseType(StringRef text, KovaContext *context);
 KOVA_EXPORT Attribute parseAttribute(StringRef text, KovaContext *context, Type type = {});
 
-} // namespace kova
+}  // namespace kova
 
-#endif // KOVA_PARSER_PARSER_H
+#endif  // KOVA_PARSER_PARSER_H

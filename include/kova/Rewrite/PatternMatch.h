@@ -30,8 +30,8 @@
 #include "kova/IR/Builders.h"
 #include "kova/IR/Diagnostics.h"
 #include "kova/IR/OpDefinition.h"
-#include "ruda/TypeName.h"
 #include "ruda/STLExtras.h"
+#include "ruda/TypeName.h"
 
 #include <limits>
 #include <memory>

@@ -16,9 +16,9 @@
 #define KOVA_TRANSFORMS_DIALECTCONVERSION_H
 
 #include "kova/IR/BuiltinTypes.h"
-#include "kova/Rewrite/PatternMatch.h"
 #include "kova/IR/Visitors.h"
 #include "kova/Rewrite/FrozenRewritePatternSet.h"
+#include "kova/Rewrite/PatternMatch.h"
 #include "ruda/DenseMap.h"
 
 #include <array>

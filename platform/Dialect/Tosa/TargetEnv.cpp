@@ -57,12 +57,10 @@ LogicalResult TargetEnv::verifyTargetInformation(TargetEnvAttr attr, Location lo
                           << uint32_t(attr.getLevel());
   for (Profile p : attr.getProfiles())
     if (stringifyProfile(p).empty())
-      return emitError(loc) << "invalid TOSA target environment: unknown profile "
-                            << uint32_t(p);
+      return emitError(loc) << "invalid TOSA target environment: unknown profile " << uint32_t(p);
   for (Extension e : attr.getExtensions())
     if (stringifyExtension(e).empty())
-      return emitError(loc) << "invalid TOSA target environment: unknown extension "
-                            << uint32_t(e);
+      return emitError(loc) << "invalid TOSA target environment: unknown extension " << uint32_t(e);
   return success();
 }
 

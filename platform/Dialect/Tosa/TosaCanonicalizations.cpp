@@ -15,7 +15,9 @@ using namespace kova::tosa;
 namespace {
 
 /// The operation defining `value`, null for a block argument or no value.
-Operation *definingOp(Value value) { return value ? value.getDefiningOp() : nullptr; }
+Operation *definingOp(Value value) {
+  return value ? value.getDefiningOp() : nullptr;
+}
 
 /// Replaces `op` by `value` when their types agree exactly.
 LogicalResult replaceWithValue(PatternRewriter &rewriter, Operation *op, Value value) {
@@ -152,14 +154,14 @@ std::optional<int> compareBounds(Attribute a, Attribute b) {
   auto floatB = ruda::dyn_cast_if_present<FloatAttr>(b);
   if (floatA && floatB) {
     switch (floatA.getValue().compare(floatB.getValue())) {
-    case ruda::APFloat::cmpLessThan:
-      return -1;
-    case ruda::APFloat::cmpEqual:
-      return 0;
-    case ruda::APFloat::cmpGreaterThan:
-      return 1;
-    case ruda::APFloat::cmpUnordered:
-      return std::nullopt;
+      case ruda::APFloat::cmpLessThan:
+        return -1;
+      case ruda::APFloat::cmpEqual:
+        return 0;
+      case ruda::APFloat::cmpGreaterThan:
+        return 1;
+      case ruda::APFloat::cmpUnordered:
+        return std::nullopt;
     }
   }
   return std::nullopt;
@@ -298,7 +300,7 @@ void addPatterns<AvgPool2dOp>(RewritePatternSet &results, KovaContext *context) 
   results.add<FoldIdentityAvgPool>(context);
 }
 
-} // namespace
+}  // namespace
 
 #define TOSA_OP(Class, ...)                                                                   \
   void Class::getCanonicalizationPatterns(RewritePatternSet &results, KovaContext *context) { \

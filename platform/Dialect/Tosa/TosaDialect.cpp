@@ -15,7 +15,7 @@ KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::TosaDialect)
 
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::shapeType)
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::mxint8Type)
-#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators) \
   KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::Attr)
 #include "kova/Dialect/Tosa/TosaEnums.def"
 KOVA_DEFINE_EXPLICIT_TYPE_ID(kova::tosa::TargetEnvAttr)
@@ -179,15 +179,15 @@ void printNameList(DialectAsmPrinter &printer, ArrayRef<EnumT> values) {
   printer << "]";
 }
 
-} // namespace
+}  // namespace
 
 Attribute TosaDialect::parseAttribute(DialectAsmParser &parser, Type type) const {
   SMLoc loc = parser.getCurrentLocation();
   StringRef mnemonic;
   if (failed(parser.parseKeyword(&mnemonic)))
     return Attribute();
-#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
-  if (mnemonic == Attr::mnemonic)                                                                  \
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators) \
+  if (mnemonic == Attr::mnemonic)                         \
     return parseEnumAttr<Attr>(parser, getContext());
 #include "kova/Dialect/Tosa/TosaEnums.def"
   if (mnemonic == TargetEnvAttr::mnemonic)
@@ -197,10 +197,10 @@ Attribute TosaDialect::parseAttribute(DialectAsmParser &parser, Type type) const
 }
 
 void TosaDialect::printAttribute(Attribute attr, DialectAsmPrinter &printer) const {
-#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
-  if (auto a = ruda::dyn_cast<Attr>(attr)) {                                                       \
-    printer << a.mnemonic << "<" << stringifyEnum(a.getValue()) << ">";                            \
-    return;                                                                                        \
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)               \
+  if (auto a = ruda::dyn_cast<Attr>(attr)) {                            \
+    printer << a.mnemonic << "<" << stringifyEnum(a.getValue()) << ">"; \
+    return;                                                             \
   }
 #include "kova/Dialect/Tosa/TosaEnums.def"
   if (auto env = ruda::dyn_cast<TargetEnvAttr>(attr)) {
@@ -221,12 +221,11 @@ void TosaDialect::printAttribute(Attribute attr, DialectAsmPrinter &printer) con
 ruda::hash_code kova::tosa::detail::TargetEnvAttrStorage::hashKey(const KeyTy &key) {
   ArrayRef<Profile> profiles = std::get<2>(key);
   ArrayRef<Extension> extensions = std::get<3>(key);
-  return ruda::hash_combine(
-      std::get<0>(key), std::get<1>(key),
-      ruda::hash_code(ruda::hashing::detail::hashBytes(profiles.data(),
-                                                       profiles.size() * sizeof(Profile))),
-      ruda::hash_code(ruda::hashing::detail::hashBytes(extensions.data(),
-                                                       extensions.size() * sizeof(Extension))));
+  return ruda::hash_combine(std::get<0>(key), std::get<1>(key),
+                            ruda::hash_code(ruda::hashing::detail::hashBytes(
+                                profiles.data(), profiles.size() * sizeof(Profile))),
+                            ruda::hash_code(ruda::hashing::detail::hashBytes(
+                                extensions.data(), extensions.size() * sizeof(Extension))));
 }
 
 //===----------------------------------------------------------------------===//

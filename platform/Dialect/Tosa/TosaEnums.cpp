@@ -20,11 +20,15 @@ std::optional<EnumT> lookupValue(ruda::StringRef name) {
   return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-#define TOSA_ENUM(Enum, Enumerators)                                                               \
-  ruda::StringRef stringify##Enum(Enum value) { return lookupName(value); }                        \
-  std::optional<Enum> symbolize##Enum(ruda::StringRef name) { return lookupValue<Enum>(name); }
+#define TOSA_ENUM(Enum, Enumerators)                          \
+  ruda::StringRef stringify##Enum(Enum value) {               \
+    return lookupName(value);                                 \
+  }                                                           \
+  std::optional<Enum> symbolize##Enum(ruda::StringRef name) { \
+    return lookupValue<Enum>(name);                           \
+  }
 #include "kova/Dialect/Tosa/TosaEnums.def"
 
-} // namespace kova::tosa
+}  // namespace kova::tosa

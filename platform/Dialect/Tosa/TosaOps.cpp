@@ -13,80 +13,79 @@ using namespace kova::tosa;
 
 StringRef kova::tosa::getAttrKindDescription(AttrKind kind) {
   switch (kind) {
-  case AttrKind::Type:
-    return "a type attribute";
-  case AttrKind::I64Array:
-    return "a dense i64 array";
-  case AttrKind::I32Array:
-    return "a dense i32 array";
-  case AttrKind::I32:
-    return "a 32-bit integer attribute";
-  case AttrKind::Bool:
-    return "a bool attribute";
-  case AttrKind::IntOrFloat:
-    return "an integer or float attribute";
-  case AttrKind::Elements:
-    return "an elements attribute";
-  case AttrKind::ShapeElements:
-    return "a dense index tensor of rank 1";
-  case AttrKind::IntElements:
-    return "a dense integer elements attribute";
-  case AttrKind::String:
-    return "a string attribute";
-  case AttrKind::RoundingMode:
-    return "a #tosa.rounding_mode attribute";
-  case AttrKind::NanMode:
-    return "a #tosa.nan_mode attribute";
-  case AttrKind::ResizeMode:
-    return "a #tosa.resize_mode attribute";
-  case AttrKind::BlockSize:
-    return "a #tosa.block_size attribute";
+    case AttrKind::Type:
+      return "a type attribute";
+    case AttrKind::I64Array:
+      return "a dense i64 array";
+    case AttrKind::I32Array:
+      return "a dense i32 array";
+    case AttrKind::I32:
+      return "a 32-bit integer attribute";
+    case AttrKind::Bool:
+      return "a bool attribute";
+    case AttrKind::IntOrFloat:
+      return "an integer or float attribute";
+    case AttrKind::Elements:
+      return "an elements attribute";
+    case AttrKind::ShapeElements:
+      return "a dense index tensor of rank 1";
+    case AttrKind::IntElements:
+      return "a dense integer elements attribute";
+    case AttrKind::String:
+      return "a string attribute";
+    case AttrKind::RoundingMode:
+      return "a #tosa.rounding_mode attribute";
+    case AttrKind::NanMode:
+      return "a #tosa.nan_mode attribute";
+    case AttrKind::ResizeMode:
+      return "a #tosa.resize_mode attribute";
+    case AttrKind::BlockSize:
+      return "a #tosa.block_size attribute";
   }
   return "";
 }
 
 bool kova::tosa::detail::attrMatchesKind(Attribute attr, AttrKind kind) {
   switch (kind) {
-  case AttrKind::Type:
-    return ruda::isa<TypeAttr>(attr);
-  case AttrKind::I64Array:
-    return ruda::isa<DenseI64ArrayAttr>(attr);
-  case AttrKind::I32Array:
-    return ruda::isa<DenseI32ArrayAttr>(attr);
-  case AttrKind::I32: {
-    auto intAttr = ruda::dyn_cast<IntegerAttr>(attr);
-    return intAttr && intAttr.getType().isInteger(32);
-  }
-  case AttrKind::Bool:
-    return ruda::isa<BoolAttr>(attr);
-  case AttrKind::IntOrFloat:
-    return ruda::isa<IntegerAttr, FloatAttr>(attr);
-  case AttrKind::Elements:
-    // The common classes first: the interface lookup is slower.
-    return ruda::isa<DenseElementsAttr, DenseResourceElementsAttr>(attr) ||
-           ruda::isa<ElementsAttr>(attr);
-  case AttrKind::ShapeElements: {
-    auto values = ruda::dyn_cast<DenseIntElementsAttr>(attr);
-    return values && values.getType().getRank() == 1 && values.getElementType().isIndex();
-  }
-  case AttrKind::IntElements:
-    return ruda::isa<DenseIntElementsAttr>(attr);
-  case AttrKind::String:
-    return ruda::isa<StringAttr>(attr);
-  case AttrKind::RoundingMode:
-    return ruda::isa<RoundingModeAttr>(attr);
-  case AttrKind::NanMode:
-    return ruda::isa<NanPropagationModeAttr>(attr);
-  case AttrKind::ResizeMode:
-    return ruda::isa<ResizeModeAttr>(attr);
-  case AttrKind::BlockSize:
-    return ruda::isa<BlockSizeAttr>(attr);
+    case AttrKind::Type:
+      return ruda::isa<TypeAttr>(attr);
+    case AttrKind::I64Array:
+      return ruda::isa<DenseI64ArrayAttr>(attr);
+    case AttrKind::I32Array:
+      return ruda::isa<DenseI32ArrayAttr>(attr);
+    case AttrKind::I32: {
+      auto intAttr = ruda::dyn_cast<IntegerAttr>(attr);
+      return intAttr && intAttr.getType().isInteger(32);
+    }
+    case AttrKind::Bool:
+      return ruda::isa<BoolAttr>(attr);
+    case AttrKind::IntOrFloat:
+      return ruda::isa<IntegerAttr, FloatAttr>(attr);
+    case AttrKind::Elements:
+      // The common classes first: the interface lookup is slower.
+      return ruda::isa<DenseElementsAttr, DenseResourceElementsAttr>(attr) ||
+             ruda::isa<ElementsAttr>(attr);
+    case AttrKind::ShapeElements: {
+      auto values = ruda::dyn_cast<DenseIntElementsAttr>(attr);
+      return values && values.getType().getRank() == 1 && values.getElementType().isIndex();
+    }
+    case AttrKind::IntElements:
+      return ruda::isa<DenseIntElementsAttr>(attr);
+    case AttrKind::String:
+      return ruda::isa<StringAttr>(attr);
+    case AttrKind::RoundingMode:
+      return ruda::isa<RoundingModeAttr>(attr);
+    case AttrKind::NanMode:
+      return ruda::isa<NanPropagationModeAttr>(attr);
+    case AttrKind::ResizeMode:
+      return ruda::isa<ResizeModeAttr>(attr);
+    case AttrKind::BlockSize:
+      return ruda::isa<BlockSizeAttr>(attr);
   }
   return false;
 }
 
-Attribute kova::tosa::detail::getInherentAttrOfKind(Operation *op, StringRef name,
-                                                   AttrKind kind) {
+Attribute kova::tosa::detail::getInherentAttrOfKind(Operation *op, StringRef name, AttrKind kind) {
   Attribute attr = op->getInherentAttrDictionary().get(name);
   return attr && attrMatchesKind(attr, kind) ? attr : Attribute();
 }
@@ -121,14 +120,13 @@ LogicalResult verifyGroups(Operation *op, std::span<const GroupDesc> groups, Gro
   return success();
 }
 
-} // namespace
+}  // namespace
 
 LogicalResult kova::tosa::detail::verifySchema(Operation *op, const OpSchema &schema,
                                                FoundAttrs &found) {
   if (failed(verifyGroups(op, schema.operands, schema.operandCounts, op->getNumOperands(),
                           "operand")) ||
-      failed(verifyGroups(op, schema.results, schema.resultCounts, op->getNumResults(),
-                          "result")))
+      failed(verifyGroups(op, schema.results, schema.resultCounts, op->getNumResults(), "result")))
     return failure();
   if (op->getNumRegions() != schema.regions.size())
     return op->emitOpError() << "expected " << counted(unsigned(schema.regions.size()), "region")

@@ -14,8 +14,8 @@ namespace {
 LogicalResult verifyAtLeastOne(Operation *op, ArrayRef<int64_t> values, StringRef name) {
   for (int64_t v : values)
     if (v < 1)
-      return op->emitOpError() << "expects all " << name << " values to be >= 1, got ["
-                               << values << "]";
+      return op->emitOpError() << "expects all " << name << " values to be >= 1, got [" << values
+                               << "]";
   return success();
 }
 
@@ -62,7 +62,7 @@ LogicalResult verifyZeroPointValue(Value zp, int64_t value) {
   return getElementTypeOrSelf(zp.getType()).isInteger(8) ? success() : failure();
 }
 
-} // namespace
+}  // namespace
 
 /// The values of the i64-array attribute `name` of ConcreteOp in `attrs`.
 template <typename ConcreteOp>
@@ -73,12 +73,14 @@ ArrayRef<int64_t> arrayOf(const FoundAttrs &attrs, unsigned index) {
 template <typename ConcreteOp>
 LogicalResult ConvHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
   Operation *op = this->getOperation();
-  if (failed(verifyAtLeastOne(op, arrayOf<ConcreteOp>(attrs, findAttr(ConcreteOp::getSchema().attrs, "stride")),
-                              "stride")))
+  if (failed(verifyAtLeastOne(
+          op, arrayOf<ConcreteOp>(attrs, findAttr(ConcreteOp::getSchema().attrs, "stride")),
+          "stride")))
     return failure();
   if constexpr (requires(ConcreteOp c) { c.getDilation(); })
-    return verifyAtLeastOne(op, arrayOf<ConcreteOp>(attrs, findAttr(ConcreteOp::getSchema().attrs, "dilation")),
-                            "dilation");
+    return verifyAtLeastOne(
+        op, arrayOf<ConcreteOp>(attrs, findAttr(ConcreteOp::getSchema().attrs, "dilation")),
+        "dilation");
   return success();
 }
 
@@ -104,8 +106,9 @@ LogicalResult ConvHooks<ConcreteOp>::verifyWeightZeroPoint(int64_t zp) {
 
 template <typename ConcreteOp>
 LogicalResult PoolHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
-  return verifyAtLeastOne(this->getOperation(),
-                          arrayOf<ConcreteOp>(attrs, findAttr(ConcreteOp::getSchema().attrs, "stride")), "stride");
+  return verifyAtLeastOne(
+      this->getOperation(),
+      arrayOf<ConcreteOp>(attrs, findAttr(ConcreteOp::getSchema().attrs, "stride")), "stride");
 }
 
 namespace kova::tosa::detail {
@@ -115,4 +118,4 @@ template class ConvHooks<DepthwiseConv2DOp>;
 template class ConvHooks<TransposeConv2DOp>;
 template class PoolHooks<AvgPool2dOp>;
 template class PoolHooks<MaxPool2dOp>;
-} // namespace kova::tosa::detail
+}  // namespace kova::tosa::detail

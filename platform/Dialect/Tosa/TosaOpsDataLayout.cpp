@@ -10,8 +10,8 @@ using namespace kova::tosa::detail;
 template <typename ConcreteOp>
 LogicalResult TransposeHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
   ConcreteOp op(this->getOperation());
-  ArrayRef<int32_t> perms = AttrKindInfo<AttrKind::I32Array>::value(checkedAttr<AttrKind::I32Array>(
-      attrs, findAttr(ConcreteOp::getSchema().attrs, "perms")));
+  ArrayRef<int32_t> perms = AttrKindInfo<AttrKind::I32Array>::value(
+      checkedAttr<AttrKind::I32Array>(attrs, findAttr(ConcreteOp::getSchema().attrs, "perms")));
   auto inputType = ruda::dyn_cast<RankedTensorType>(op.getInput1().getType());
   if (inputType && int64_t(perms.size()) != inputType.getRank())
     return op.emitOpError() << "expected perms attribute to have size " << inputType.getRank()
@@ -39,8 +39,8 @@ LogicalResult TransposeHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
     int64_t inputDim = inputType.getDimSize(unsigned(perms[i]));
     if (resultDim != dynamicSize && inputDim != dynamicSize && resultDim != inputDim)
       return op.emitOpError() << "result dimension " << unsigned(i) << " (" << resultDim
-                              << ") does not match input dimension " << perms[i] << " ("
-                              << inputDim << ")";
+                              << ") does not match input dimension " << perms[i] << " (" << inputDim
+                              << ")";
   }
   return success();
 }
@@ -60,4 +60,4 @@ void PadHooks<ConcreteOp>::build(OpBuilder &builder, OperationState &state, Type
 namespace kova::tosa::detail {
 template class TransposeHooks<TransposeOp>;
 template class PadHooks<PadOp>;
-} // namespace kova::tosa::detail
+}  // namespace kova::tosa::detail

@@ -10,8 +10,8 @@ template <typename ConcreteOp>
 LogicalResult ConstHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
   Operation *op = this->getOperation();
   auto dense = ruda::dyn_cast<DenseElementsAttr>(attrs[0]);
-  Type valueType = dense ? Type(dense.getType())
-                         : Type(checkedAttr<AttrKind::Elements>(attrs, 0).getType());
+  Type valueType =
+      dense ? Type(dense.getType()) : Type(checkedAttr<AttrKind::Elements>(attrs, 0).getType());
   Type resultType = op->getResult(0).getType();
   if (valueType != resultType)
     return op->emitOpError() << "expected the value's type " << valueType
@@ -31,8 +31,8 @@ LogicalResult ConstShapeHooks<ConcreteOp>::verifyHook(const FoundAttrs &attrs) {
   Type resultType = op->getResult(0).getType();
   auto shape = ruda::dyn_cast<shapeType>(resultType);
   if (!shape || int64_t(shape.getRank()) != count)
-    return op->emitOpError() << "expected result type !tosa.shape<" << count << "> for "
-                             << count << " values, got " << resultType;
+    return op->emitOpError() << "expected result type !tosa.shape<" << count << "> for " << count
+                             << " values, got " << resultType;
   return success();
 }
 
@@ -62,4 +62,4 @@ namespace kova::tosa::detail {
 template class ConstHooks<ConstOp>;
 template class ConstShapeHooks<ConstShapeOp>;
 template class VariableHooks<VariableOp>;
-} // namespace kova::tosa::detail
+}  // namespace kova::tosa::detail

@@ -46,7 +46,7 @@ std::optional<int64_t> applyBinary(int64_t a, int64_t b) {
     if (__builtin_add_overflow(a, b, &r))
       return std::nullopt;
   } else if constexpr (std::is_same_v<ConcreteOp, SubShapeOp>) {
-    r = a - b; // cannot overflow: both are non-negative
+    r = a - b;  // cannot overflow: both are non-negative
     if (r < 0)
       return std::nullopt;
   } else if constexpr (std::is_same_v<ConcreteOp, MulShapeOp>) {
@@ -140,13 +140,13 @@ std::optional<Values> foldValues(ConcreteOp op, GenericFoldAdaptor adaptor) {
   }
 }
 
-} // namespace
+}  // namespace
 
 template <typename ConcreteOp>
 OpFoldResult ShapeHooks<ConcreteOp>::fold(GenericFoldAdaptor adaptor) {
   ConcreteOp op(this->getOperation());
   if constexpr (std::is_same_v<ConcreteOp, AssertEqualShapeOp>) {
-    return {}; // no result to fold to
+    return {};  // no result to fold to
   } else {
     auto resultType = ruda::dyn_cast_if_present<shapeType>(op.getOutput().getType());
     std::optional<Values> values = foldValues(op, adaptor);
@@ -171,4 +171,4 @@ template class ShapeHooks<ModShapeOp>;
 template class ShapeHooks<MulShapeOp>;
 template class ShapeHooks<SliceShapeOp>;
 template class ShapeHooks<SubShapeOp>;
-} // namespace kova::tosa::detail
+}  // namespace kova::tosa::detail

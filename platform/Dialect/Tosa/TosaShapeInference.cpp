@@ -122,8 +122,8 @@ LogicalResult kova::tosa::detail::requireRank(Dims &dims, int64_t rank) {
 }
 
 FailureOr<int64_t> kova::tosa::detail::windowOutputSize(int64_t in, int64_t padBefore,
-                                                       int64_t padAfter, int64_t kernel,
-                                                       int64_t stride, int64_t dilation) {
+                                                        int64_t padAfter, int64_t kernel,
+                                                        int64_t stride, int64_t dilation) {
   if (stride < 1 || dilation < 1 || padBefore < 0 || padAfter < 0)
     return failure();
   if (!isStaticSize(in) || !isStaticSize(kernel))
@@ -177,9 +177,8 @@ LogicalResult kova::tosa::detail::broadcastShapes(ArrayRef<Dims> shapes, Dims &r
   return success();
 }
 
-LogicalResult
-kova::tosa::detail::buildInferredTypes(ArrayRef<ShapedTypeComponents> components,
-                                       ruda::SmallVectorImpl<Type> &inferredReturnTypes) {
+LogicalResult kova::tosa::detail::buildInferredTypes(
+    ArrayRef<ShapedTypeComponents> components, ruda::SmallVectorImpl<Type> &inferredReturnTypes) {
   for (const ShapedTypeComponents &component : components) {
     Type elementType = component.getElementType();
     if (!elementType)
@@ -233,19 +232,18 @@ LogicalResult dispatchInference(const InferenceInput &input, Components &results
     return inferShapes(OpTag<OpT>(), input, results);
 }
 
-} // namespace
+}  // namespace
 
-#define TOSA_OP(Class, ...)                                                                   \
-  LogicalResult Class::inferReturnTypeComponents(                                             \
-      KovaContext *context, std::optional<Location> location, ValueShapeRange operands,       \
-      DictionaryAttr attributes, DictionaryAttr properties,                                   \
-      ruda::MutableArrayRef<Region> regions,                                                  \
-      ruda::SmallVectorImpl<ShapedTypeComponents> &inferredReturnShapes) {                     \
-    InferenceInput input(context, operands, attributes, properties, regions);                 \
-    ruda::SmallVector<ShapedTypeComponents, 2> results;                                       \
-    if (failed(dispatchInference<Class>(input, results)))                                     \
-      return failure();                                                                       \
-    inferredReturnShapes.append(results.begin(), results.end());                              \
-    return success();                                                                         \
+#define TOSA_OP(Class, ...)                                                                        \
+  LogicalResult Class::inferReturnTypeComponents(                                                  \
+      KovaContext *context, std::optional<Location> location, ValueShapeRange operands,            \
+      DictionaryAttr attributes, DictionaryAttr properties, ruda::MutableArrayRef<Region> regions, \
+      ruda::SmallVectorImpl<ShapedTypeComponents> &inferredReturnShapes) {                         \
+    InferenceInput input(context, operands, attributes, properties, regions);                      \
+    ruda::SmallVector<ShapedTypeComponents, 2> results;                                            \
+    if (failed(dispatchInference<Class>(input, results)))                                          \
+      return failure();                                                                            \
+    inferredReturnShapes.append(results.begin(), results.end());                                   \
+    return success();                                                                              \
   }
 #include "kova/Dialect/Tosa/TosaOps.def"

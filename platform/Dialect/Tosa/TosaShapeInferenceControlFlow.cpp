@@ -63,11 +63,11 @@ LogicalResult collectYields(Region &region, ruda::SmallVectorImpl<YieldOp> &yiel
   return success();
 }
 
-} // namespace
+}  // namespace
 
 // cond_if: each result is what the then- or the else-graph yields.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<IfOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   ruda::MutableArrayRef<Region> regions = input.getRegions();
   ruda::SmallVector<YieldOp, 2> yields;
   if (regions.size() != 2 || failed(collectYields(regions[0], yields)) ||
@@ -86,7 +86,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<IfOp>, const InferenceInput 
 // while_loop: each result is the loop-carried value as it enters, or as the
 // body yields it.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<WhileOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   ruda::MutableArrayRef<Region> regions = input.getRegions();
   ruda::SmallVector<YieldOp, 2> yields;
   if (regions.size() != 2 || failed(collectYields(regions[1], yields)) ||

@@ -106,15 +106,15 @@ LogicalResult inferOperandPool(const InferenceInput &input, unsigned firstShape,
   return inferPool(input, kernel, stride, pad, results);
 }
 
-} // namespace
+}  // namespace
 
 LogicalResult kova::tosa::detail::inferShapes(OpTag<Conv2DOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   return inferAttributeConvolution(2, input, results);
 }
 
 LogicalResult kova::tosa::detail::inferShapes(OpTag<Conv3DOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   return inferAttributeConvolution(3, input, results);
 }
 
@@ -122,7 +122,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<Conv3DOp>, const InferenceIn
 // [OC, KH, KW, IC] with their scales [..., IC / block_size], pad, stride and
 // dilation as shape operands.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<Conv2DBlockScaledOp>,
-                                             const InferenceInput &input, Components &results) {
+                                              const InferenceInput &input, Components &results) {
   ruda::SmallVector<int64_t, 4> pad;
   ruda::SmallVector<int64_t, 2> stride, dilation;
   if (failed(input.getShapeValues(5, 4, pad)) || failed(input.getShapeValues(6, 2, stride)) ||
@@ -143,8 +143,8 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<Conv2DBlockScaledOp>,
 
 // depthwise_conv2d: input [N, IH, IW, C] and weight [KH, KW, C, M] into
 // [N, OH, OW, C * M].
-LogicalResult kova::tosa::detail::inferShapes(OpTag<DepthwiseConv2DOp>,
-                                             const InferenceInput &input, Components &results) {
+LogicalResult kova::tosa::detail::inferShapes(OpTag<DepthwiseConv2DOp>, const InferenceInput &input,
+                                              Components &results) {
   auto pad = input.getI64Array("pad", 4);
   auto stride = input.getI64Array("stride", 2);
   auto dilation = input.getI64Array("dilation", 2);
@@ -159,9 +159,8 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<DepthwiseConv2DOp>,
   Dims out = Dims::ofRank(4);
   out.sizes[0] = in.sizes[0];
   for (size_t i = 0; i < 2; ++i) {
-    FailureOr<int64_t> size = windowOutputSize(in.sizes[i + 1], (*pad)[2 * i],
-                                               (*pad)[2 * i + 1], weight.sizes[i], (*stride)[i],
-                                               (*dilation)[i]);
+    FailureOr<int64_t> size = windowOutputSize(in.sizes[i + 1], (*pad)[2 * i], (*pad)[2 * i + 1],
+                                               weight.sizes[i], (*stride)[i], (*dilation)[i]);
     if (failed(size))
       return failure();
     out.sizes[i + 1] = *size;
@@ -179,8 +178,8 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<DepthwiseConv2DOp>,
 // transpose_conv2d: input [N, IH, IW, IC] and weight [OC, KH, KW, IC] into
 // [N, OH, OW, OC] with OH = (IH - 1) * stride_y + out_pad_top +
 // out_pad_bottom + KH, and OW likewise.
-LogicalResult kova::tosa::detail::inferShapes(OpTag<TransposeConv2DOp>,
-                                             const InferenceInput &input, Components &results) {
+LogicalResult kova::tosa::detail::inferShapes(OpTag<TransposeConv2DOp>, const InferenceInput &input,
+                                              Components &results) {
   auto outPad = input.getI64Array("out_pad", 4);
   auto stride = input.getI64Array("stride", 2);
   if (failed(outPad) || failed(stride))
@@ -218,28 +217,28 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<TransposeConv2DOp>,
 }
 
 LogicalResult kova::tosa::detail::inferShapes(OpTag<AvgPool2dOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   return inferAttributePool(input, results);
 }
 
 LogicalResult kova::tosa::detail::inferShapes(OpTag<MaxPool2dOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   return inferAttributePool(input, results);
 }
 
 LogicalResult kova::tosa::detail::inferShapes(OpTag<AvgPool2dAdaptiveOp>,
-                                             const InferenceInput &input, Components &results) {
+                                              const InferenceInput &input, Components &results) {
   return inferOperandPool(input, 3, results);
 }
 
 LogicalResult kova::tosa::detail::inferShapes(OpTag<MaxPool2dAdaptiveOp>,
-                                             const InferenceInput &input, Components &results) {
+                                              const InferenceInput &input, Components &results) {
   return inferOperandPool(input, 1, results);
 }
 
 // matmul: A [N, H, C] times B [N, C, W] into [N, H, W].
 LogicalResult kova::tosa::detail::inferShapes(OpTag<MatMulOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   Dims a = input.getDims(0), b = input.getDims(1);
   if (failed(requireRank(a, 3)) || failed(requireRank(b, 3)))
     return failure();
@@ -256,7 +255,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<MatMulOp>, const InferenceIn
 // [D, W, C] (D is N or 1) into [N, H, W]; the scales [..., C / block_size]
 // share the other dimensions with their data.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<MatmulTBlockScaledOp>,
-                                             const InferenceInput &input, Components &results) {
+                                              const InferenceInput &input, Components &results) {
   Dims a = input.getDims(0), aScale = input.getDims(1);
   Dims b = input.getDims(2), bScale = input.getDims(3);
   if (failed(requireRank(a, 3)) || failed(requireRank(aScale, 3)) || failed(requireRank(b, 3)) ||
@@ -279,7 +278,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<MatmulTBlockScaledOp>,
 
 // fft2d: two results of the shape [N, H, W] both inputs share.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<FFT2dOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   Dims real = input.getDims(0), imag = input.getDims(1);
   if (failed(requireRank(real, 3)) || failed(requireRank(imag, 3)))
     return failure();
@@ -293,7 +292,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<FFT2dOp>, const InferenceInp
 
 // rfft2d: [N, H, W] into two results [N, H, W / 2 + 1].
 LogicalResult kova::tosa::detail::inferShapes(OpTag<RFFT2dOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   Dims in = input.getDims(0);
   if (failed(requireRank(in, 3)))
     return failure();

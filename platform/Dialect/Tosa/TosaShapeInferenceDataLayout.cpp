@@ -11,10 +11,14 @@ using namespace kova::tosa::detail;
 namespace {
 
 /// A shape-operand value: -1 (unknown) or at least `min`.
-bool isValidShapeValue(int64_t value, int64_t min) { return value == -1 || value >= min; }
+bool isValidShapeValue(int64_t value, int64_t min) {
+  return value == -1 || value >= min;
+}
 
 /// The size a shape-operand value gives.
-int64_t sizeOf(int64_t value) { return value == -1 ? dynamicSize : value; }
+int64_t sizeOf(int64_t value) {
+  return value == -1 ? dynamicSize : value;
+}
 
 /// The new shape of a reshape of `in` to `values`: a single -1 is resolved
 /// from the element count when that is known; a static count must match.
@@ -47,9 +51,7 @@ FailureOr<Dims> reshapeTo(const Dims &in, ArrayRef<int64_t> values) {
   }
   if (!staticInput)
     return out;
-  bool consistent = numUnknown == 0 ? known == count
-                    : known == 0    ? count == 0
-                                    : count % known == 0;
+  bool consistent = numUnknown == 0 ? known == count : known == 0 ? count == 0 : count % known == 0;
   if (!consistent)
     return failure();
   if (numUnknown == 1 && known != 0)
@@ -59,12 +61,12 @@ FailureOr<Dims> reshapeTo(const Dims &in, ArrayRef<int64_t> values) {
   return out;
 }
 
-} // namespace
+}  // namespace
 
 // concat: the inputs agree on every dimension but `axis`, whose sizes add
 // up.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<ConcatOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   FailureOr<int64_t> axis = input.getInteger("axis");
   unsigned numInputs = input.getNumOperands();
   if (failed(axis) || *axis < 0 || numInputs == 0)
@@ -102,7 +104,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<ConcatOp>, const InferenceIn
 
 // pad: each dimension grows by its (before, after) pair of `padding`.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<PadOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   ruda::SmallVector<int64_t, 8> padding;
   if (failed(input.getShapeValues(1, padding)) || padding.size() % 2 != 0)
     return failure();
@@ -127,7 +129,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<PadOp>, const InferenceInput
 
 // reshape: the shape operand, a single -1 resolved.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<ReshapeOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   ruda::SmallVector<int64_t, 6> values;
   if (failed(input.getShapeValues(1, values)))
     return failure();
@@ -141,7 +143,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<ReshapeOp>, const InferenceI
 // reshape_block_scaled: the values take new_value_shape; their scales, when
 // present, the same shape with the last size divided by the block size.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<ReshapeBlockScaledOp>,
-                                             const InferenceInput &input, Components &results) {
+                                              const InferenceInput &input, Components &results) {
   unsigned numInputs = input.getNumOperands() - 1;
   FailureOr<int64_t> blockSize = input.getBlockSize();
   ruda::SmallVector<int64_t, 6> values;
@@ -167,7 +169,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<ReshapeBlockScaledOp>,
 
 // reverse: the input's shape; `axis` one of its dimensions.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<ReverseOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   FailureOr<int64_t> axis = input.getInteger("axis");
   Dims in = input.getDims(0);
   if (failed(axis) || *axis < 0 || (in.ranked && *axis >= in.rank()))
@@ -178,7 +180,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<ReverseOp>, const InferenceI
 
 // slice: `size` elements from `start` in each dimension, within the input.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<SliceOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   ruda::SmallVector<int64_t, 6> start, size;
   if (failed(input.getShapeValues(1, start)) || failed(input.getShapeValues(2, size)) ||
       start.size() != size.size())
@@ -203,7 +205,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<SliceOp>, const InferenceInp
 
 // tile: each dimension times its multiple.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<TileOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   ruda::SmallVector<int64_t, 6> multiples;
   if (failed(input.getShapeValues(1, multiples)))
     return failure();
@@ -225,7 +227,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<TileOp>, const InferenceInpu
 
 // transpose: output dimension i is input dimension perms[i].
 LogicalResult kova::tosa::detail::inferShapes(OpTag<TransposeOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   auto permsAttr = ruda::dyn_cast_if_present<DenseI32ArrayAttr>(input.getAttr("perms"));
   if (!permsAttr)
     return failure();

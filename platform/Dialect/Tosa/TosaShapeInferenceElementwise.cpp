@@ -11,7 +11,7 @@ using namespace kova::tosa::detail;
 // result's element type follows the inputs' only for floats (integers
 // multiply into i32), so it is left to the declared type.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<MulOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   Dims shapes[] = {input.getDims(0), input.getDims(1)};
   Dims shape;
   if (failed(broadcastShapes(shapes, shape)))
@@ -22,21 +22,21 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<MulOp>, const InferenceInput
 
 // negate: the shape and type of input1.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<NegateOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   pushDims(results, input.getDims(0), input.getElementType(0));
   return success();
 }
 
 // table: the shape of input1; i16 inputs look up into i32 results.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<TableOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   pushDims(results, input.getDims(0));
   return success();
 }
 
 // argmax: the input's shape without dimension `axis`.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<ArgMaxOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   FailureOr<int64_t> axis = input.getInteger("axis");
   if (failed(axis) || *axis < 0)
     return failure();
@@ -70,12 +70,12 @@ LogicalResult inferReduction(const InferenceInput &input, Components &results) {
   return success();
 }
 
-} // namespace
+}  // namespace
 
-#define REDUCTION(Class)                                                                      \
-  LogicalResult kova::tosa::detail::inferShapes(OpTag<Class>, const InferenceInput &input,    \
-                                               Components &results) {                         \
-    return inferReduction(input, results);                                                    \
+#define REDUCTION(Class)                                                                   \
+  LogicalResult kova::tosa::detail::inferShapes(OpTag<Class>, const InferenceInput &input, \
+                                                Components &results) {                     \
+    return inferReduction(input, results);                                                 \
   }
 REDUCTION(ReduceAllOp)
 REDUCTION(ReduceAnyOp)

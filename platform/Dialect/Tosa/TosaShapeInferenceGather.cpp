@@ -25,8 +25,7 @@ std::optional<int64_t> getConstantScalar(Value value) {
 
 /// values [N, K, C] and indices [N, W] into [N, W * rows, C] (rows
 /// unknown when nothing is given).
-LogicalResult inferGather(Dims values, Dims indices, std::optional<int64_t> rows,
-                          Dims &out) {
+LogicalResult inferGather(Dims values, Dims indices, std::optional<int64_t> rows, Dims &out) {
   if (failed(requireRank(values, 3)) || failed(requireRank(indices, 2)))
     return failure();
   int64_t batch = values.sizes[0];
@@ -51,10 +50,10 @@ FailureOr<int64_t> getRowCount(const InferenceInput &input, unsigned index) {
   return *rows;
 }
 
-} // namespace
+}  // namespace
 
 LogicalResult kova::tosa::detail::inferShapes(OpTag<GatherOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   Dims out;
   if (failed(inferGather(input.getDims(0), input.getDims(1), 1, out)))
     return failure();
@@ -64,7 +63,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<GatherOp>, const InferenceIn
 
 // row_gather: row_count consecutive rows from each index.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<RowGatherOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   FailureOr<int64_t> rows = getRowCount(input, 2);
   Dims out;
   if (failed(rows) || failed(inferGather(input.getDims(0), input.getDims(1), *rows, out)))
@@ -76,7 +75,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<RowGatherOp>, const Inferenc
 // row_gather_block_scaled: the values and, when present, their scales
 // [N, K, C / block_size], gathered alike.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<RowGatherBlockScaledOp>,
-                                             const InferenceInput &input, Components &results) {
+                                              const InferenceInput &input, Components &results) {
   unsigned numValues = input.getNumOperands() < 2 ? 0 : input.getNumOperands() - 2;
   if (numValues < 1 || numValues > 2)
     return failure();
@@ -107,7 +106,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<RowGatherBlockScaledOp>,
 // scatter: values_in [N, K, C] with input [N, W, C] written at indices
 // [N, W]: the shape of values_in.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<ScatterOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   Dims values = input.getDims(0), indices = input.getDims(1), updates = input.getDims(2);
   if (failed(requireRank(values, 3)) || failed(requireRank(indices, 2)) ||
       failed(requireRank(updates, 3)))
@@ -125,7 +124,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<ScatterOp>, const InferenceI
 // - offset_y + border_y) / scale_y_d + 1, exactly, and OW likewise; scale
 // is (y_n, y_d, x_n, x_d), offset and border (y, x).
 LogicalResult kova::tosa::detail::inferShapes(OpTag<ResizeOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   ruda::SmallVector<int64_t, 4> scale;
   ruda::SmallVector<int64_t, 2> offset, border;
   if (failed(input.getShapeValues(1, 4, scale)) || failed(input.getShapeValues(2, 2, offset)) ||
@@ -159,7 +158,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<ResizeOp>, const InferenceIn
 // cast_from_block_scaled: the data's shape; the scales [..., C / block_size]
 // share the others.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<CastFromBlockScaledOp>,
-                                             const InferenceInput &input, Components &results) {
+                                              const InferenceInput &input, Components &results) {
   Dims data = input.getDims(0), scale = input.getDims(1);
   FailureOr<int64_t> blockSize = input.getBlockSize();
   if (failed(blockSize) || *blockSize < 1)
@@ -175,8 +174,8 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<CastFromBlockScaledOp>,
       return failure();
   } else if (!data.ranked && scale.ranked) {
     data = scale;
-    std::optional<int64_t> last = data.rank() ? mulSizes(data.sizes.back(), *blockSize)
-                                              : std::nullopt;
+    std::optional<int64_t> last =
+        data.rank() ? mulSizes(data.sizes.back(), *blockSize) : std::nullopt;
     if (!last)
       return failure();
     data.sizes.back() = *last;
@@ -188,7 +187,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<CastFromBlockScaledOp>,
 // cast_to_block_scaled: the data keeps the input's shape; the scales have
 // its last size divided by the block size.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<CastToBlockScaledOp>,
-                                             const InferenceInput &input, Components &results) {
+                                              const InferenceInput &input, Components &results) {
   Dims data = input.getDims(0);
   FailureOr<int64_t> blockSize = input.getBlockSize();
   if (failed(blockSize) || *blockSize < 1 || (data.ranked && data.rank() == 0))
@@ -206,14 +205,14 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<CastToBlockScaledOp>,
 
 // rescale: the input's shape, in the type the result declares.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<RescaleOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   pushDims(results, input.getDims(0));
   return success();
 }
 
 // const: the type of its value.
 LogicalResult kova::tosa::detail::inferShapes(OpTag<ConstOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   auto values = ruda::dyn_cast_if_present<ElementsAttr>(input.getAttr("values"));
   if (!values)
     return failure();
@@ -222,7 +221,7 @@ LogicalResult kova::tosa::detail::inferShapes(OpTag<ConstOp>, const InferenceInp
 }
 
 LogicalResult kova::tosa::detail::inferShapes(OpTag<IdentityOp>, const InferenceInput &input,
-                                             Components &results) {
+                                              Components &results) {
   pushDims(results, input.getDims(0), input.getElementType(0));
   return success();
 }

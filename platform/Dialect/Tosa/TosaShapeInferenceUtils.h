@@ -15,7 +15,9 @@ namespace kova::tosa::detail {
 
 using Components = ruda::SmallVectorImpl<ShapedTypeComponents>;
 
-inline bool isStaticSize(int64_t size) { return size != dynamicSize; }
+inline bool isStaticSize(int64_t size) {
+  return size != dynamicSize;
+}
 
 /// A shape as an inference works on it: a rank and sizes (dynamicSize where
 /// unknown), or no rank.
@@ -42,7 +44,10 @@ class InferenceInput {
 public:
   InferenceInput(KovaContext *context, const ValueShapeRange &operands, DictionaryAttr attributes,
                  DictionaryAttr properties, ruda::MutableArrayRef<Region> regions)
-      : context(context), operands(operands), attributes(attributes), properties(properties),
+      : context(context),
+        operands(operands),
+        attributes(attributes),
+        properties(properties),
         regions(regions) {}
 
   KovaContext *getContext() const { return context; }
@@ -115,8 +120,8 @@ LogicalResult requireRank(Dims &dims, int64_t rank);
 /// and be at least 1. Unknown when `in` or `kernel` is; failure for a
 /// stride or dilation below 1, a negative padding, an inexact division or
 /// an overflow.
-FailureOr<int64_t> windowOutputSize(int64_t in, int64_t padBefore, int64_t padAfter,
-                                    int64_t kernel, int64_t stride, int64_t dilation);
+FailureOr<int64_t> windowOutputSize(int64_t in, int64_t padBefore, int64_t padAfter, int64_t kernel,
+                                    int64_t stride, int64_t dilation);
 
 /// The broadcast of several shapes, aligned at their trailing dimensions
 /// (a lower rank reads as if padded with leading 1s): per dimension the
@@ -132,7 +137,7 @@ LogicalResult broadcastShapes(ArrayRef<Dims> shapes, Dims &result);
 template <typename OpT>
 struct OpTag {};
 
-#define TOSA_INFER_DECL(Class)                                                                \
+#define TOSA_INFER_DECL(Class) \
   LogicalResult inferShapes(OpTag<Class>, const InferenceInput &input, Components &results);
 
 // Elementwise operations (TosaElementwiseOperator) share one inference in
@@ -195,6 +200,6 @@ TOSA_INFER_DECL(WhileOp)
 
 #undef TOSA_INFER_DECL
 
-} // namespace kova::tosa::detail
+}  // namespace kova::tosa::detail
 
-#endif // KOVA_PLATFORM_DIALECTS_TOSA_TOSASHAPEINFERENCEUTILS_H
+#endif  // KOVA_PLATFORM_DIALECTS_TOSA_TOSASHAPEINFERENCEUTILS_H

@@ -15,10 +15,10 @@ unsigned kova::tosa::getBitWidth(Type type) {
   // The other element types of the tables (mxint8) have one width for
   // their class.
   TypeID id = type.getTypeID();
-#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width)                                        \
-  if (!std::is_same_v<TypeClass, IntegerType> &&                                                   \
-      !std::is_base_of_v<FloatType::Trait<TypeClass>, TypeClass> &&                                \
-      id == TypeID::get<TypeClass>())                                                              \
+#define TOSA_ELEMENT_TYPE(code, spelling, TypeClass, width)         \
+  if (!std::is_same_v<TypeClass, IntegerType> &&                    \
+      !std::is_base_of_v<FloatType::Trait<TypeClass>, TypeClass> && \
+      id == TypeID::get<TypeClass>())                               \
     return width;
 #include "kova/Dialect/Tosa/TosaElementTypes.def"
   return 0;

@@ -79,10 +79,10 @@ Value createScalarTensor(OpBuilder &builder, Location loc, Type elementType, int
   auto attr = DenseElementsAttr::get(type, ArrayRef<Attribute>(element));
   return ConstOp::create(builder, loc, type, attr);
 }
-} // namespace
+}  // namespace
 
-std::optional<Value> kova::tosa::createZeroPointTensor(OpBuilder &builder, Location loc,
-                                                       Type type, int64_t zp) {
+std::optional<Value> kova::tosa::createZeroPointTensor(OpBuilder &builder, Location loc, Type type,
+                                                       int64_t zp) {
   if (!type)
     return std::nullopt;
   // A quantized operand's zero point is held in its storage type.
@@ -94,8 +94,7 @@ std::optional<Value> kova::tosa::createZeroPointTensor(OpBuilder &builder, Locat
   return std::nullopt;
 }
 
-Value kova::tosa::createPadConstTensor(OpBuilder &builder, Location loc, Value src,
-                                       int32_t value) {
+Value kova::tosa::createPadConstTensor(OpBuilder &builder, Location loc, Value src, int32_t value) {
   if (!src)
     return Value();
   return createScalarTensor(builder, loc, getElementTypeOrSelf(src.getType()), value);

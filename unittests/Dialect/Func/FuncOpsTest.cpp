@@ -160,8 +160,7 @@ TEST_F(FuncOpsTest, CallsAreCheckedAgainstTheirCalleesAsSymbolUses) {
   OpBuilder body = OpBuilder::atBlockEnd(caller.addEntryBlock());
   // A call whose operand does not match the callee, and one without a callee.
   CallOp::create(body, loc, StringRef("callee"), TypeRange{i32}, ValueRange{caller.getArgument(0)});
-  CallOp::create(body, loc, StringRef("callee"), TypeRange{}, ValueRange{})
-      ->removeAttr("callee");
+  CallOp::create(body, loc, StringRef("callee"), TypeRange{}, ValueRange{})->removeAttr("callee");
   ReturnOp::create(body, loc, ValueRange{});
 
   const std::string mismatch =
@@ -177,7 +176,8 @@ TEST_F(FuncOpsTest, CallsAreCheckedAgainstTheirCalleesAsSymbolUses) {
   Operation *moduleOp = module->getOperation();
   std::vector<Case> cases = {
       {"everything", [](Operation *op) { return verify(op); }, moduleOp, mismatch + noCallee},
-      {"everything on the caller", [](Operation *op) { return verify(op); }, caller, mismatch + noCallee},
+      {"everything on the caller", [](Operation *op) { return verify(op); }, caller,
+       mismatch + noCallee},
       {"except symbol uses", verifyExceptSymbolUses, moduleOp, noCallee},
       {"except symbol uses on the caller", verifyExceptSymbolUses, caller, noCallee},
       // The call without a callee is verify()'s to report.

@@ -9,10 +9,10 @@
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/BuiltinOps.h"
 #include "kova/IR/Diagnostics.h"
-#include "kova/Parser/Parser.h"
-#include "kova/Rewrite/PatternMatch.h"
 #include "kova/IR/Verifier.h"
+#include "kova/Parser/Parser.h"
 #include "kova/Rewrite/FrozenRewritePatternSet.h"
+#include "kova/Rewrite/PatternMatch.h"
 #include "kova/Transforms/GreedyPatternRewriteDriver.h"
 #include "ruda/raw_ostream.h"
 
@@ -53,7 +53,9 @@ struct CanonicalizeCase {
   bool numeric = true;
 };
 
-std::ostream &operator<<(std::ostream &os, const CanonicalizeCase &c) { return os << c.name; }
+std::ostream &operator<<(std::ostream &os, const CanonicalizeCase &c) {
+  return os << c.name;
+}
 
 class CanonicalizeTest : public ::testing::TestWithParam<CanonicalizeCase> {
 protected:
@@ -107,8 +109,8 @@ TEST_P(CanonicalizeTest, Rewrites) {
   addCanonicalizations(patterns, &context);
   FrozenRewritePatternSet frozen(std::move(patterns));
   bool changed = false;
-  EXPECT_TRUE(succeeded(applyPatternsGreedily(function(*module).getBody(), frozen,
-                                              GreedyRewriteConfig(), &changed)))
+  EXPECT_TRUE(succeeded(
+      applyPatternsGreedily(function(*module).getBody(), frozen, GreedyRewriteConfig(), &changed)))
       << "did not converge";
   EXPECT_TRUE(succeeded(verify(module->getOperation())));
   EXPECT_EQ(print(*module), print(*expected));
@@ -450,12 +452,12 @@ TEST(CanonicalizationSetsTest, RootsAndEmptySets) {
   EXPECT_EQ(rootsOf(&SelectOp::getCanonicalizationPatterns), (V{"tosa.select"}));
   EXPECT_EQ(rootsOf(&MaxPool2dOp::getCanonicalizationPatterns), (V{"tosa.max_pool2d"}));
   EXPECT_EQ(rootsOf(&AvgPool2dOp::getCanonicalizationPatterns), (V{"tosa.avg_pool2d"}));
-  for (auto add : {&AvgPool2dAdaptiveOp::getCanonicalizationPatterns,
-                   &MaxPool2dAdaptiveOp::getCanonicalizationPatterns,
-                   &Conv2DOp::getCanonicalizationPatterns,
-                   &DepthwiseConv2DOp::getCanonicalizationPatterns,
-                   &CastToBlockScaledOp::getCanonicalizationPatterns,
-                   &RowGatherOp::getCanonicalizationPatterns})
+  for (auto add :
+       {&AvgPool2dAdaptiveOp::getCanonicalizationPatterns,
+        &MaxPool2dAdaptiveOp::getCanonicalizationPatterns, &Conv2DOp::getCanonicalizationPatterns,
+        &DepthwiseConv2DOp::getCanonicalizationPatterns,
+        &CastToBlockScaledOp::getCanonicalizationPatterns,
+        &RowGatherOp::getCanonicalizationPatterns})
     EXPECT_EQ(rootsOf(add), V{});
 }
 
@@ -489,8 +491,9 @@ func.func @f(%a: tensor<4xf32>, %c: tensor<4xi1>) -> (tensor<4xf32>, tensor<4xf3
   FailureListener listener(&context);
   func::FuncOp f;
   module->walk([&](func::FuncOp op) { f = op; });
-  EXPECT_TRUE(succeeded(applyPatternsGreedily(f.getBody(), FrozenRewritePatternSet(std::move(patterns)),
-                                              GreedyRewriteConfig().setListener(&listener))));
+  EXPECT_TRUE(
+      succeeded(applyPatternsGreedily(f.getBody(), FrozenRewritePatternSet(std::move(patterns)),
+                                      GreedyRewriteConfig().setListener(&listener))));
   auto has = [&](const std::string &reason) {
     return std::find(listener.reasons.begin(), listener.reasons.end(), reason) !=
            listener.reasons.end();
@@ -500,4 +503,4 @@ func.func @f(%a: tensor<4xf32>, %c: tensor<4xi1>) -> (tensor<4xf32>, tensor<4xf3
   EXPECT_TRUE(has("the branches are different values"));
 }
 
-} // namespace
+}  // namespace

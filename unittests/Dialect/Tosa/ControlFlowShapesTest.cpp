@@ -43,35 +43,34 @@ protected:
 
 TEST_F(RegionShapesTest, CondIfKeepsWhatBothBranchesAgreeOn) {
   // [2, 3] from one branch and [2, ?] from the other: [2, ?].
-  EXPECT_EQ(inferFirst(condIf("%a: tensor<2x3xf32>, %b: tensor<2x?xf32>",
-                              "    \"tosa.yield\"(%a) : (tensor<2x3xf32>) -> ()\n",
-                              "    \"tosa.yield\"(%b) : (tensor<2x?xf32>) -> ()\n",
-                              "tensor<*xf32>"),
-                       "tosa.cond_if"),
-            dims({2, Q}));
+  EXPECT_EQ(
+      inferFirst(condIf("%a: tensor<2x3xf32>, %b: tensor<2x?xf32>",
+                        "    \"tosa.yield\"(%a) : (tensor<2x3xf32>) -> ()\n",
+                        "    \"tosa.yield\"(%b) : (tensor<2x?xf32>) -> ()\n", "tensor<*xf32>"),
+                 "tosa.cond_if"),
+      dims({2, Q}));
   // Both branches yield [2, 3].
-  EXPECT_EQ(inferFirst(condIf("%a: tensor<2x3xf32>, %b: tensor<2x3xf32>",
-                              "    \"tosa.yield\"(%a) : (tensor<2x3xf32>) -> ()\n",
-                              "    \"tosa.yield\"(%b) : (tensor<2x3xf32>) -> ()\n",
-                              "tensor<*xf32>"),
-                       "tosa.cond_if"),
-            dims({2, 3}));
+  EXPECT_EQ(
+      inferFirst(condIf("%a: tensor<2x3xf32>, %b: tensor<2x3xf32>",
+                        "    \"tosa.yield\"(%a) : (tensor<2x3xf32>) -> ()\n",
+                        "    \"tosa.yield\"(%b) : (tensor<2x3xf32>) -> ()\n", "tensor<*xf32>"),
+                 "tosa.cond_if"),
+      dims({2, 3}));
   // Different ranks: unranked.
   EXPECT_EQ(inferFirst(condIf("%a: tensor<2x3xf32>, %b: tensor<6xf32>",
                               "    \"tosa.yield\"(%a) : (tensor<2x3xf32>) -> ()\n",
-                              "    \"tosa.yield\"(%b) : (tensor<6xf32>) -> ()\n",
-                              "tensor<*xf32>"),
+                              "    \"tosa.yield\"(%b) : (tensor<6xf32>) -> ()\n", "tensor<*xf32>"),
                        "tosa.cond_if"),
             unranked);
 }
 
 TEST_F(RegionShapesTest, CondIfFailsOnYieldsOfDifferentLengths) {
-  EXPECT_EQ(inferFirst(condIf("%a: tensor<2x3xf32>, %b: tensor<2x3xf32>",
-                              "    \"tosa.yield\"(%a, %b) : (tensor<2x3xf32>, tensor<2x3xf32>) -> ()\n",
-                              "    \"tosa.yield\"(%b) : (tensor<2x3xf32>) -> ()\n",
-                              "tensor<*xf32>"),
-                       "tosa.cond_if"),
-            fails);
+  EXPECT_EQ(
+      inferFirst(condIf("%a: tensor<2x3xf32>, %b: tensor<2x3xf32>",
+                        "    \"tosa.yield\"(%a, %b) : (tensor<2x3xf32>, tensor<2x3xf32>) -> ()\n",
+                        "    \"tosa.yield\"(%b) : (tensor<2x3xf32>) -> ()\n", "tensor<*xf32>"),
+                 "tosa.cond_if"),
+      fails);
 }
 
 /// A tosa.while_loop carrying %a whose body yields `yielded` (built from
@@ -86,10 +85,10 @@ std::string whileLoop(const std::string &argType, const std::string &body) {
 
 TEST_F(RegionShapesTest, WhileLoopKeepsWhatEntryAndBodyAgreeOn) {
   // The body yields its argument unchanged: the entry shape.
-  EXPECT_EQ(inferFirst(whileLoop("tensor<1x8xf32>",
-                                 "    \"tosa.yield\"(%x) : (tensor<1x8xf32>) -> ()\n"),
-                       "tosa.while_loop"),
-            dims({1, 8}));
+  EXPECT_EQ(
+      inferFirst(whileLoop("tensor<1x8xf32>", "    \"tosa.yield\"(%x) : (tensor<1x8xf32>) -> ()\n"),
+                 "tosa.while_loop"),
+      dims({1, 8}));
   // The body yields [2, 8] for a value entering as [1, 8]: [?, 8].
   EXPECT_EQ(inferFirst(whileLoop("tensor<1x8xf32>",
                                  "    %c = \"tosa.concat\"(%x, %x) {axis = 0 : i32} : "
@@ -124,20 +123,34 @@ TEST(ShapeInferenceCoverageTest, OperationsThatInfer) {
   KovaContext context;
   context.loadDialect<TosaDialect>();
   std::vector<std::string> without;
-#define TOSA_OP(Class, ...)                                                                   \
-  if (!OperationName(Class::getOperationName(), &context)                                      \
-           .hasInterface<InferShapedTypeOpInterface>())                                       \
+#define TOSA_OP(Class, ...)                               \
+  if (!OperationName(Class::getOperationName(), &context) \
+           .hasInterface<InferShapedTypeOpInterface>())   \
     without.push_back(Class::getOperationName().drop_front(5).str());
 #include "kova/Dialect/Tosa/TosaOps.def"
   std::sort(without.begin(), without.end());
-  std::vector<std::string> expected = {
-      "add_shape",     "assert_equal_shape", "concat_shape",    "const_shape",
-      "custom",        "dim",                "div_ceil_shape",  "div_floor_shape",
-      "exp2_shape",    "log2_ceil_shape",    "log2_floor_shape", "max_shape",
-      "min_shape",     "mod_shape",          "mul_shape",       "slice_shape",
-      "sub_shape",     "variable",           "variable_read",   "variable_write",
-      "yield"};
+  std::vector<std::string> expected = {"add_shape",
+                                       "assert_equal_shape",
+                                       "concat_shape",
+                                       "const_shape",
+                                       "custom",
+                                       "dim",
+                                       "div_ceil_shape",
+                                       "div_floor_shape",
+                                       "exp2_shape",
+                                       "log2_ceil_shape",
+                                       "log2_floor_shape",
+                                       "max_shape",
+                                       "min_shape",
+                                       "mod_shape",
+                                       "mul_shape",
+                                       "slice_shape",
+                                       "sub_shape",
+                                       "variable",
+                                       "variable_read",
+                                       "variable_write",
+                                       "yield"};
   EXPECT_EQ(without, expected);
 }
 
-} // namespace
+}  // namespace

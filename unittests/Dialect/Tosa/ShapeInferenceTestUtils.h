@@ -51,7 +51,9 @@ struct Operand {
   enum Kind { Argument, Shape, Constant } kind;
   std::string text;
 };
-inline Operand arg(std::string type) { return {Operand::Argument, std::move(type)}; }
+inline Operand arg(std::string type) {
+  return {Operand::Argument, std::move(type)};
+}
 inline Operand shape(std::initializer_list<int64_t> values) {
   std::string text;
   for (int64_t v : values)
@@ -71,7 +73,9 @@ struct InferCase {
   unsigned numResults = 1;
 };
 
-inline std::ostream &operator<<(std::ostream &os, const InferCase &c) { return os << c.name; }
+inline std::ostream &operator<<(std::ostream &os, const InferCase &c) {
+  return os << c.name;
+}
 
 class ShapeInferenceTest : public ::testing::TestWithParam<InferCase> {
 protected:
@@ -109,8 +113,8 @@ protected:
       results += std::string(i ? ", " : "") + "tensor<*xf32>";
     std::string lhs = c.numResults == 1 ? "%r = " : "%r:" + std::to_string(c.numResults) + " = ";
     body += "  " + lhs + "\"" + c.op + "\"(" + names + ")" +
-            (c.attrs.empty() ? "" : " {" + c.attrs + "}") + " : (" + types + ") -> (" +
-            results + ")\n";
+            (c.attrs.empty() ? "" : " {" + c.attrs + "}") + " : (" + types + ") -> (" + results +
+            ")\n";
     return "func.func @f(" + args + ") {\n" + body + "  func.return\n}\n";
   }
 
@@ -187,6 +191,6 @@ inline std::string caseName(const ::testing::TestParamInfo<InferCase> &info) {
   return info.param.name;
 }
 
-} // namespace kova::testing
+}  // namespace kova::testing
 
-#endif // KOVA_UNITTESTS_DIALECT_TOSA_SHAPEINFERENCETESTUTILS_H
+#endif  // KOVA_UNITTESTS_DIALECT_TOSA_SHAPEINFERENCETESTUTILS_H

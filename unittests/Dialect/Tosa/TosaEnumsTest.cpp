@@ -34,10 +34,9 @@ TEST(TosaEnums, ProfileNames) {
 
 TEST(TosaEnums, ExtensionNamesAndValues) {
   // The value of each name is part of the interface.
-  const char *names[] = {"int16",       "int4",        "bf16",    "fp8e4m3",      "fp8e5m2",
-                         "fft",         "variable",    "controlflow", "doubleround",
-                         "inexactround", "dynamic",    "mxfp",    "int64",        "mxfp_conv",
-                         "shape"};
+  const char *names[] = {"int16",   "int4",     "bf16",        "fp8e4m3",     "fp8e5m2",
+                         "fft",     "variable", "controlflow", "doubleround", "inexactround",
+                         "dynamic", "mxfp",     "int64",       "mxfp_conv",   "shape"};
   for (uint32_t v = 1; v <= 15; ++v) {
     EXPECT_EQ(stringifyExtension(Extension(v)), names[v - 1]) << v;
     EXPECT_EQ(symbolizeExtension(names[v - 1]), std::optional<Extension>(Extension(v)));
@@ -155,8 +154,7 @@ TEST_F(TosaEnumAttrTest, PrintsAndParses) {
   const AttrCase cases[] = {
       {RoundingModeAttr::get(&context, RoundingMode::DOUBLE_ROUND),
        "#tosa.rounding_mode<DOUBLE_ROUND>"},
-      {NanPropagationModeAttr::get(&context, NanPropagationMode::IGNORE),
-       "#tosa.nan_mode<IGNORE>"},
+      {NanPropagationModeAttr::get(&context, NanPropagationMode::IGNORE), "#tosa.nan_mode<IGNORE>"},
       {ResizeModeAttr::get(&context, ResizeMode::BILINEAR), "#tosa.resize_mode<BILINEAR>"},
       {BlockSizeAttr::get(&context, BlockSize::BLOCK_SIZE_32), "#tosa.block_size<BLOCK_SIZE_32>"},
   };
@@ -194,4 +192,4 @@ TEST_F(TosaEnumAttrTest, TypesPrintAndParse) {
   EXPECT_FALSE(parseType("!tosa.int4", &context));
 }
 
-} // namespace
+}  // namespace

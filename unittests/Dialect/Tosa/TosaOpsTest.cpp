@@ -39,8 +39,8 @@ TEST_F(TosaOpsTest, TableBuildersTakeAttributesOrPlainValues) {
 
   // Plain lists and a plain type; the bias given as its constant operation.
   ruda::SmallVector<int64_t> pad = {0, 0, 0, 0}, one = {1, 1};
-  auto conv = Conv2DOp::create(builder, loc(), tensor({1, 4, 4, 3}, f32), x, w, bias, zp, zp,
-                               pad, one, one, f32, true);
+  auto conv = Conv2DOp::create(builder, loc(), tensor({1, 4, 4, 3}, f32), x, w, bias, zp, zp, pad,
+                               one, one, f32, true);
   EXPECT_EQ(conv.getBias(), bias.getResult());
   EXPECT_EQ(conv.getPad(), ArrayRef<int64_t>(pad));
   EXPECT_EQ(conv.getAccType(), f32);
@@ -48,9 +48,10 @@ TEST_F(TosaOpsTest, TableBuildersTakeAttributesOrPlainValues) {
   EXPECT_TRUE(conv.getLocalBoundAttr());
 
   // The trailing optional attribute left out: nothing stored, the default read.
-  auto conv2 = Conv2DOp::create(builder, loc(), tensor({1, 4, 4, 3}, f32), x, w, bias, zp, zp,
-                                builder.getDenseI64ArrayAttr(pad), builder.getDenseI64ArrayAttr(one),
-                                builder.getDenseI64ArrayAttr(one), TypeAttr::get(f32));
+  auto conv2 =
+      Conv2DOp::create(builder, loc(), tensor({1, 4, 4, 3}, f32), x, w, bias, zp, zp,
+                       builder.getDenseI64ArrayAttr(pad), builder.getDenseI64ArrayAttr(one),
+                       builder.getDenseI64ArrayAttr(one), TypeAttr::get(f32));
   EXPECT_FALSE(conv2.getLocalBoundAttr());
   EXPECT_FALSE(conv2.getLocalBound());
 
@@ -148,10 +149,10 @@ TEST_F(TosaOpsTest, AccessorsOfMalformedOperationsStayInBounds) {
   EXPECT_TRUE(failed(conv.verifyWeightZeroPoint(1)));
 
   // An attribute of the wrong kind reads as absent.
-  auto argmax = ruda::cast<ArgMaxOp>(generic(
-      "tosa.argmax", {v}, {tensor({}, f32)},
-      {builder.getNamedAttr("axis", builder.getI64IntegerAttr(1)),
-       builder.getNamedAttr("nan_mode", builder.getStringAttr("IGNORE"))}));
+  auto argmax = ruda::cast<ArgMaxOp>(
+      generic("tosa.argmax", {v}, {tensor({}, f32)},
+              {builder.getNamedAttr("axis", builder.getI64IntegerAttr(1)),
+               builder.getNamedAttr("nan_mode", builder.getStringAttr("IGNORE"))}));
   EXPECT_FALSE(argmax.getAxisAttr());
   EXPECT_EQ(argmax.getAxis(), 0u);
   EXPECT_EQ(argmax.getNanMode(), NanPropagationMode::PROPAGATE);
@@ -166,7 +167,8 @@ TEST_F(TosaOpsTest, AccessorsOfMalformedOperationsStayInBounds) {
   EXPECT_TRUE(concat.getInput1().empty());
   EXPECT_FALSE(concat.getOutput());
   EXPECT_FALSE(concat.getType());
-  auto rowGather = ruda::cast<RowGatherBlockScaledOp>(generic("tosa.row_gather_block_scaled", {v}, {}));
+  auto rowGather =
+      ruda::cast<RowGatherBlockScaledOp>(generic("tosa.row_gather_block_scaled", {v}, {}));
   EXPECT_EQ(rowGather.getODSOperandIndexAndLength(0), std::make_pair(0u, 0u));
   EXPECT_EQ(rowGather.getODSOperandIndexAndLength(1), std::make_pair(0u, 1u));
   EXPECT_EQ(rowGather.getODSOperandIndexAndLength(2), std::make_pair(1u, 0u));
@@ -273,19 +275,19 @@ TEST_F(TosaOpsTest, DeclaredProfilesAndExtensions) {
 
 TEST_F(TosaOpsTest, TraitsByFamily) {
   std::vector<std::string> elementwise, sameRank, shapeOps, constants, nonTosa;
-#define TOSA_OP(Class, ...)                                                                   \
-  {                                                                                           \
-    Operation *op = generic(Class::getOperationName(), {}, {});                               \
-    if (!ruda::isa<TosaOp>(op))                                                               \
-      nonTosa.push_back(Class::getOperationName().str());                                     \
-    if (op->hasTrait<OpTrait::tosa::TosaElementwiseOperator>())                               \
-      elementwise.push_back(Class::getOperationName().drop_front(5).str());                   \
-    if (op->hasTrait<OpTrait::SameOperandsAndResultRank>())                                   \
-      sameRank.push_back(Class::getOperationName().drop_front(5).str());                      \
-    if (op->hasTrait<OpTrait::tosa::TosaShapeOperator>())                                     \
-      shapeOps.push_back(Class::getOperationName().drop_front(5).str());                      \
-    if (op->hasTrait<OpTrait::ConstantLike>())                                                \
-      constants.push_back(Class::getOperationName().drop_front(5).str());                     \
+#define TOSA_OP(Class, ...)                                                 \
+  {                                                                         \
+    Operation *op = generic(Class::getOperationName(), {}, {});             \
+    if (!ruda::isa<TosaOp>(op))                                             \
+      nonTosa.push_back(Class::getOperationName().str());                   \
+    if (op->hasTrait<OpTrait::tosa::TosaElementwiseOperator>())             \
+      elementwise.push_back(Class::getOperationName().drop_front(5).str()); \
+    if (op->hasTrait<OpTrait::SameOperandsAndResultRank>())                 \
+      sameRank.push_back(Class::getOperationName().drop_front(5).str());    \
+    if (op->hasTrait<OpTrait::tosa::TosaShapeOperator>())                   \
+      shapeOps.push_back(Class::getOperationName().drop_front(5).str());    \
+    if (op->hasTrait<OpTrait::ConstantLike>())                              \
+      constants.push_back(Class::getOperationName().drop_front(5).str());   \
   }
 #include "kova/Dialect/Tosa/TosaOps.def"
   auto sorted = [](std::vector<std::string> v) {
@@ -295,21 +297,50 @@ TEST_F(TosaOpsTest, TraitsByFamily) {
   EXPECT_TRUE(nonTosa.empty());
   // activation, elementwise-unary/binary/ternary, comparison, and cast; not
   // mul, negate or table.
-  EXPECT_EQ(sorted(elementwise),
-            sorted({"clamp", "erf", "sigmoid", "tanh", "add", "arithmetic_right_shift",
-                    "bitwise_and", "bitwise_or", "bitwise_xor", "intdiv", "logical_and",
-                    "logical_left_shift", "logical_right_shift", "logical_or", "logical_xor",
-                    "maximum", "minimum", "pow", "sub", "abs", "bitwise_not", "ceil", "clz",
-                    "cos", "exp", "floor", "log", "logical_not", "reciprocal", "rsqrt", "sin",
-                    "select", "equal", "greater", "greater_equal", "cast"}));
+  EXPECT_EQ(sorted(elementwise), sorted({"clamp",
+                                         "erf",
+                                         "sigmoid",
+                                         "tanh",
+                                         "add",
+                                         "arithmetic_right_shift",
+                                         "bitwise_and",
+                                         "bitwise_or",
+                                         "bitwise_xor",
+                                         "intdiv",
+                                         "logical_and",
+                                         "logical_left_shift",
+                                         "logical_right_shift",
+                                         "logical_or",
+                                         "logical_xor",
+                                         "maximum",
+                                         "minimum",
+                                         "pow",
+                                         "sub",
+                                         "abs",
+                                         "bitwise_not",
+                                         "ceil",
+                                         "clz",
+                                         "cos",
+                                         "exp",
+                                         "floor",
+                                         "log",
+                                         "logical_not",
+                                         "reciprocal",
+                                         "rsqrt",
+                                         "sin",
+                                         "select",
+                                         "equal",
+                                         "greater",
+                                         "greater_equal",
+                                         "cast"}));
   EXPECT_EQ(sorted(sameRank),
-            sorted({"clamp", "erf", "sigmoid", "tanh", "abs", "bitwise_not", "ceil", "clz",
-                    "cos", "exp", "floor", "log", "logical_not", "reciprocal", "rsqrt", "sin"}));
-  EXPECT_EQ(sorted(shapeOps),
-            sorted({"add_shape", "assert_equal_shape", "concat_shape", "div_ceil_shape",
-                    "div_floor_shape", "exp2_shape", "log2_ceil_shape", "log2_floor_shape",
-                    "max_shape", "min_shape", "mod_shape", "mul_shape", "slice_shape",
-                    "sub_shape"}));
+            sorted({"clamp", "erf", "sigmoid", "tanh", "abs", "bitwise_not", "ceil", "clz", "cos",
+                    "exp", "floor", "log", "logical_not", "reciprocal", "rsqrt", "sin"}));
+  EXPECT_EQ(
+      sorted(shapeOps),
+      sorted({"add_shape", "assert_equal_shape", "concat_shape", "div_ceil_shape",
+              "div_floor_shape", "exp2_shape", "log2_ceil_shape", "log2_floor_shape", "max_shape",
+              "min_shape", "mod_shape", "mul_shape", "slice_shape", "sub_shape"}));
   EXPECT_EQ(sorted(constants), sorted({"const", "const_shape"}));
 }
 
@@ -322,28 +353,29 @@ TEST_F(TosaOpsTest, SideEffects) {
   EXPECT_FALSE(isMemoryEffectFree(read));
   EXPECT_FALSE(isOpTriviallyDead(read));
   EXPECT_FALSE(isMemoryEffectFree(VariableWriteOp::create(builder, loc(), v, "v")));
-  EXPECT_FALSE(isMemoryEffectFree(VariableOp::create(builder, loc(), "v", ArrayRef<int64_t>({2}), f32)));
+  EXPECT_FALSE(
+      isMemoryEffectFree(VariableOp::create(builder, loc(), "v", ArrayRef<int64_t>({2}), f32)));
   EXPECT_FALSE(isMemoryEffectFree(
       CustomOp::create(builder, loc(), TypeRange{}, ValueRange{v}, "o", "d", "")));
 
   // Control flow has the effects of its bodies.
-  OwningOpRef<ModuleOp> parsed = parse(inFunction(
-      "%c: tensor<i1>, %a: tensor<2xf32>",
-      "  %r = \"tosa.cond_if\"(%c, %a) ({\n"
-      "  ^bb0(%x: tensor<2xf32>):\n"
-      "    \"tosa.yield\"(%x) : (tensor<2xf32>) -> ()\n"
-      "  }, {\n"
-      "  ^bb0(%y: tensor<2xf32>):\n"
-      "    %w = tosa.variable_read {name = \"v\"} : () -> tensor<2xf32>\n"
-      "    \"tosa.yield\"(%w) : (tensor<2xf32>) -> ()\n"
-      "  }) : (tensor<i1>, tensor<2xf32>) -> tensor<2xf32>\n"
-      "  %s = \"tosa.cond_if\"(%c, %a) ({\n"
-      "  ^bb0(%x: tensor<2xf32>):\n"
-      "    \"tosa.yield\"(%x) : (tensor<2xf32>) -> ()\n"
-      "  }, {\n"
-      "  ^bb0(%y: tensor<2xf32>):\n"
-      "    \"tosa.yield\"(%y) : (tensor<2xf32>) -> ()\n"
-      "  }) : (tensor<i1>, tensor<2xf32>) -> tensor<2xf32>"));
+  OwningOpRef<ModuleOp> parsed =
+      parse(inFunction("%c: tensor<i1>, %a: tensor<2xf32>",
+                       "  %r = \"tosa.cond_if\"(%c, %a) ({\n"
+                       "  ^bb0(%x: tensor<2xf32>):\n"
+                       "    \"tosa.yield\"(%x) : (tensor<2xf32>) -> ()\n"
+                       "  }, {\n"
+                       "  ^bb0(%y: tensor<2xf32>):\n"
+                       "    %w = tosa.variable_read {name = \"v\"} : () -> tensor<2xf32>\n"
+                       "    \"tosa.yield\"(%w) : (tensor<2xf32>) -> ()\n"
+                       "  }) : (tensor<i1>, tensor<2xf32>) -> tensor<2xf32>\n"
+                       "  %s = \"tosa.cond_if\"(%c, %a) ({\n"
+                       "  ^bb0(%x: tensor<2xf32>):\n"
+                       "    \"tosa.yield\"(%x) : (tensor<2xf32>) -> ()\n"
+                       "  }, {\n"
+                       "  ^bb0(%y: tensor<2xf32>):\n"
+                       "    \"tosa.yield\"(%y) : (tensor<2xf32>) -> ()\n"
+                       "  }) : (tensor<i1>, tensor<2xf32>) -> tensor<2xf32>"));
   ASSERT_TRUE(parsed) << errors();
   std::vector<Operation *> ifs, yields;
   parsed->walk([&](Operation *op) {
@@ -382,7 +414,7 @@ TEST_F(TosaOpsTest, ConstantsFoldToTheirValues) {
 struct ShapeFoldCase {
   const char *name;
   const char *op;
-  std::vector<std::vector<int64_t>> inputs; // shape values, then i32 tensors for slice_shape
+  std::vector<std::vector<int64_t>> inputs;  // shape values, then i32 tensors for slice_shape
   std::optional<std::vector<int64_t>> expected;
 };
 
@@ -496,4 +528,4 @@ TEST_F(TosaOpsTest, ReciprocalOfOneElement) {
   EXPECT_EQ(third.bitcastToAPInt().getZExtValue(), 0x3555u);
 }
 
-} // namespace
+}  // namespace

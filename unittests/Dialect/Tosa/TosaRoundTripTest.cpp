@@ -13,17 +13,18 @@ using namespace kova::testing;
 namespace {
 
 struct Case {
-  const char *op;   // the operation under test
-  const char *args; // the arguments of @f
-  const char *body; // the body of @f
+  const char *op;    // the operation under test
+  const char *args;  // the arguments of @f
+  const char *body;  // the body of @f
 };
 
 // Frequently used constant shapes.
-#define SHAPE2(name, a, b)                                                                    \
-  "  %" name " = tosa.const_shape {values = dense<[" #a ", " #b "]> : tensor<2xindex>} : () -> " \
+#define SHAPE2(name, a, b)                                      \
+  "  %" name " = tosa.const_shape {values = dense<[" #a ", " #b \
+  "]> : tensor<2xindex>} : () -> "                              \
   "!tosa.shape<2>\n"
-#define SHAPE4(name, a, b, c, d)                                                              \
-  "  %" name " = tosa.const_shape {values = dense<[" #a ", " #b ", " #c ", " #d                \
+#define SHAPE4(name, a, b, c, d)                                                \
+  "  %" name " = tosa.const_shape {values = dense<[" #a ", " #b ", " #c ", " #d \
   "]> : tensor<4xindex>} : () -> !tosa.shape<4>\n"
 
 const Case cases[] = {
@@ -35,10 +36,11 @@ const Case cases[] = {
      "array<i64: 0, 0, 0, 0>, stride = array<i64: 1, 1>} : (tensor<1x4x4x2xf32>, tensor<1xf32>, "
      "tensor<1xf32>) -> tensor<1x3x3x2xf32>"},
     {"tosa.avg_pool2d_adaptive", "%x: tensor<1x4x4x2xi8>, %zp: tensor<1xi8>",
-     SHAPE2("k", 2, 2) SHAPE2("s", 1, 1) SHAPE4("p", 0, 0, 0, 0)
-     "  %r = tosa.avg_pool2d_adaptive %x, %zp, %zp, %k, %s, %p {acc_type = i32} : "
-     "(tensor<1x4x4x2xi8>, tensor<1xi8>, tensor<1xi8>, !tosa.shape<2>, !tosa.shape<2>, "
-     "!tosa.shape<4>) -> tensor<1x3x3x2xi8>"},
+     SHAPE2("k", 2, 2) SHAPE2("s", 1, 1) SHAPE4(
+         "p", 0, 0, 0,
+         0) "  %r = tosa.avg_pool2d_adaptive %x, %zp, %zp, %k, %s, %p {acc_type = i32} : "
+            "(tensor<1x4x4x2xi8>, tensor<1xi8>, tensor<1xi8>, !tosa.shape<2>, !tosa.shape<2>, "
+            "!tosa.shape<4>) -> tensor<1x3x3x2xi8>"},
     {"tosa.conv2d",
      "%x: tensor<1x4x4x2xf32>, %w: tensor<3x1x1x2xf32>, %b: tensor<3xf32>, %zp: tensor<1xf32>",
      "  %r = tosa.conv2d %x, %w, %b, %zp, %zp {acc_type = f32, dilation = array<i64: 1, 1>, pad "
@@ -47,11 +49,13 @@ const Case cases[] = {
     {"tosa.conv2d_block_scaled",
      "%x: tensor<1x4x4x32xf8E4M3FN>, %xs: tensor<1x4x4x1xf8E8M0FNU>, %w: "
      "tensor<3x1x1x32xf8E4M3FN>, %ws: tensor<3x1x1x1xf8E8M0FNU>, %b: tensor<3xf32>",
-     SHAPE4("p", 0, 0, 0, 0) SHAPE2("s", 1, 1) SHAPE2("d", 1, 1)
-     "  %r = tosa.conv2d_block_scaled %x, %xs, %w, %ws, %b, %p, %s, %d {block_size = "
-     "#tosa.block_size<BLOCK_SIZE_32>} : (tensor<1x4x4x32xf8E4M3FN>, "
-     "tensor<1x4x4x1xf8E8M0FNU>, tensor<3x1x1x32xf8E4M3FN>, tensor<3x1x1x1xf8E8M0FNU>, "
-     "tensor<3xf32>, !tosa.shape<4>, !tosa.shape<2>, !tosa.shape<2>) -> tensor<1x4x4x3xf32>"},
+     SHAPE4("p", 0, 0, 0, 0) SHAPE2("s", 1, 1) SHAPE2(
+         "d", 1,
+         1) "  %r = tosa.conv2d_block_scaled %x, %xs, %w, %ws, %b, %p, %s, %d {block_size = "
+            "#tosa.block_size<BLOCK_SIZE_32>} : (tensor<1x4x4x32xf8E4M3FN>, "
+            "tensor<1x4x4x1xf8E8M0FNU>, tensor<3x1x1x32xf8E4M3FN>, tensor<3x1x1x1xf8E8M0FNU>, "
+            "tensor<3xf32>, !tosa.shape<4>, !tosa.shape<2>, !tosa.shape<2>) -> "
+            "tensor<1x4x4x3xf32>"},
     {"tosa.conv3d",
      "%x: tensor<1x2x4x4x2xi8>, %w: tensor<3x1x1x1x2xi8>, %b: tensor<3xi32>, %zp: tensor<1xi8>",
      "  %r = tosa.conv3d %x, %w, %b, %zp, %zp {acc_type = i32, dilation = array<i64: 1, 1, 1>, "
@@ -81,9 +85,10 @@ const Case cases[] = {
      "#tosa.nan_mode<IGNORE>, pad = array<i64: 0, 0, 0, 0>, stride = array<i64: 2, 2>} : "
      "(tensor<1x4x4x2xf32>) -> tensor<1x2x2x2xf32>"},
     {"tosa.max_pool2d_adaptive", "%x: tensor<1x4x4x2xf32>",
-     SHAPE2("k", 2, 2) SHAPE2("s", 2, 2) SHAPE4("p", 0, 0, 0, 0)
-     "  %r = tosa.max_pool2d_adaptive %x, %k, %s, %p : (tensor<1x4x4x2xf32>, !tosa.shape<2>, "
-     "!tosa.shape<2>, !tosa.shape<4>) -> tensor<1x2x2x2xf32>"},
+     SHAPE2("k", 2, 2) SHAPE2("s", 2, 2)
+         SHAPE4("p", 0, 0, 0, 0) "  %r = tosa.max_pool2d_adaptive %x, %k, %s, %p : "
+                                 "(tensor<1x4x4x2xf32>, !tosa.shape<2>, "
+                                 "!tosa.shape<2>, !tosa.shape<4>) -> tensor<1x2x2x2xf32>"},
     {"tosa.rfft2d", "%x: tensor<1x4x4xf32>",
      "  %r:2 = tosa.rfft2d %x : (tensor<1x4x4xf32>) -> (tensor<1x4x3xf32>, tensor<1x4x3xf32>)"},
     {"tosa.transpose_conv2d",
@@ -145,8 +150,7 @@ const Case cases[] = {
     {"tosa.clz", "%a: tensor<2xi32>", "  %r = tosa.clz %a : (tensor<2xi32>) -> tensor<2xi32>"},
     {"tosa.cos", "%a: tensor<2xf32>", "  %r = tosa.cos %a : (tensor<2xf32>) -> tensor<2xf32>"},
     {"tosa.exp", "%a: tensor<2xf32>", "  %r = tosa.exp %a : (tensor<2xf32>) -> tensor<2xf32>"},
-    {"tosa.floor", "%a: tensor<2xf32>",
-     "  %r = tosa.floor %a : (tensor<2xf32>) -> tensor<2xf32>"},
+    {"tosa.floor", "%a: tensor<2xf32>", "  %r = tosa.floor %a : (tensor<2xf32>) -> tensor<2xf32>"},
     {"tosa.log", "%a: tensor<2xf32>", "  %r = tosa.log %a : (tensor<2xf32>) -> tensor<2xf32>"},
     {"tosa.logical_not", "%a: tensor<2xi1>",
      "  %r = tosa.logical_not %a : (tensor<2xi1>) -> tensor<2xi1>"},
@@ -155,8 +159,7 @@ const Case cases[] = {
      "tensor<2xi8>"},
     {"tosa.reciprocal", "%a: tensor<2xf32>",
      "  %r = tosa.reciprocal %a : (tensor<2xf32>) -> tensor<2xf32>"},
-    {"tosa.rsqrt", "%a: tensor<2xf32>",
-     "  %r = tosa.rsqrt %a : (tensor<2xf32>) -> tensor<2xf32>"},
+    {"tosa.rsqrt", "%a: tensor<2xf32>", "  %r = tosa.rsqrt %a : (tensor<2xf32>) -> tensor<2xf32>"},
     {"tosa.sin", "%a: tensor<2xf32>", "  %r = tosa.sin %a : (tensor<2xf32>) -> tensor<2xf32>"},
     // elementwise ternary and comparison operators
     {"tosa.select", "%p: tensor<2xi1>, %a: tensor<2xf32>",
@@ -187,26 +190,28 @@ const Case cases[] = {
      "  %r = tosa.concat %a, %b, %a {axis = 0 : i32} : (tensor<2x3xf32>, tensor<1x3xf32>, "
      "tensor<2x3xf32>) -> tensor<5x3xf32>"},
     {"tosa.pad", "%a: tensor<2x3xf32>, %c: tensor<1xf32>",
-     SHAPE4("p", 1, 1, 0, 2)
-     "  %r = tosa.pad %a, %p, %c : (tensor<2x3xf32>, !tosa.shape<4>, tensor<1xf32>) -> "
-     "tensor<4x5xf32>"},
+     SHAPE4("p", 1, 1, 0,
+            2) "  %r = tosa.pad %a, %p, %c : (tensor<2x3xf32>, !tosa.shape<4>, tensor<1xf32>) -> "
+               "tensor<4x5xf32>"},
     {"tosa.reshape", "%a: tensor<2x3xf32>",
-     SHAPE2("s", 3, -1)
-     "  %r = tosa.reshape %a, %s : (tensor<2x3xf32>, !tosa.shape<2>) -> tensor<3x2xf32>"},
+     SHAPE2(
+         "s", 3,
+         -1) "  %r = tosa.reshape %a, %s : (tensor<2x3xf32>, !tosa.shape<2>) -> tensor<3x2xf32>"},
     {"tosa.reshape_block_scaled", "%v: tensor<4x32xf8E4M3FN>, %s: tensor<4x1xf8E8M0FNU>",
-     SHAPE2("n", 2, 64)
-     "  %r:2 = tosa.reshape_block_scaled %v, %s, %n {block_size = "
-     "#tosa.block_size<BLOCK_SIZE_32>} : (tensor<4x32xf8E4M3FN>, tensor<4x1xf8E8M0FNU>, "
-     "!tosa.shape<2>) -> (tensor<2x64xf8E4M3FN>, tensor<2x2xf8E8M0FNU>)"},
+     SHAPE2("n", 2,
+            64) "  %r:2 = tosa.reshape_block_scaled %v, %s, %n {block_size = "
+                "#tosa.block_size<BLOCK_SIZE_32>} : (tensor<4x32xf8E4M3FN>, tensor<4x1xf8E8M0FNU>, "
+                "!tosa.shape<2>) -> (tensor<2x64xf8E4M3FN>, tensor<2x2xf8E8M0FNU>)"},
     {"tosa.reverse", "%a: tensor<2x3xf32>",
      "  %r = tosa.reverse %a {axis = 1 : i32} : (tensor<2x3xf32>) -> tensor<2x3xf32>"},
     {"tosa.slice", "%a: tensor<4x5xf32>",
-     SHAPE2("b", 1, 0) SHAPE2("z", 2, 5)
-     "  %r = tosa.slice %a, %b, %z : (tensor<4x5xf32>, !tosa.shape<2>, !tosa.shape<2>) -> "
-     "tensor<2x5xf32>"},
+     SHAPE2("b", 1, 0) SHAPE2(
+         "z", 2,
+         5) "  %r = tosa.slice %a, %b, %z : (tensor<4x5xf32>, !tosa.shape<2>, !tosa.shape<2>) -> "
+            "tensor<2x5xf32>"},
     {"tosa.tile", "%a: tensor<2x3xf32>",
-     SHAPE2("m", 2, 1)
-     "  %r = tosa.tile %a, %m : (tensor<2x3xf32>, !tosa.shape<2>) -> tensor<4x3xf32>"},
+     SHAPE2("m", 2,
+            1) "  %r = tosa.tile %a, %m : (tensor<2x3xf32>, !tosa.shape<2>) -> tensor<4x3xf32>"},
     {"tosa.transpose", "%a: tensor<2x3xf32>",
      "  %r = tosa.transpose %a {perms = array<i32: 1, 0>} : (tensor<2x3xf32>) -> "
      "tensor<3x2xf32>"},
@@ -228,10 +233,10 @@ const Case cases[] = {
      "-> tensor<1x4x2xf32>"},
     // image
     {"tosa.resize", "%x: tensor<1x4x4x2xf32>",
-     SHAPE4("sc", 2, 1, 2, 1) SHAPE2("o", 0, 0) SHAPE2("b", 0, 0)
-     "  %r = tosa.resize %x, %sc, %o, %b {mode = #tosa.resize_mode<BILINEAR>} : "
-     "(tensor<1x4x4x2xf32>, !tosa.shape<4>, !tosa.shape<2>, !tosa.shape<2>) -> "
-     "tensor<1x7x7x2xf32>"},
+     SHAPE4("sc", 2, 1, 2, 1) SHAPE2("o", 0, 0) SHAPE2(
+         "b", 0, 0) "  %r = tosa.resize %x, %sc, %o, %b {mode = #tosa.resize_mode<BILINEAR>} : "
+                    "(tensor<1x4x4x2xf32>, !tosa.shape<4>, !tosa.shape<2>, !tosa.shape<2>) -> "
+                    "tensor<1x7x7x2xf32>"},
     // type conversion
     {"tosa.cast", "%a: tensor<2xf32>", "  %r = tosa.cast %a : (tensor<2xf32>) -> tensor<2xi32>"},
     {"tosa.cast_from_block_scaled", "%d: tensor<2x32xf8E5M2>, %s: tensor<2x1xf8E8M0FNU>",
@@ -289,8 +294,7 @@ const Case cases[] = {
      "tensor<2xindex>} : () -> ()"},
     {"tosa.variable_write", "%a: tensor<2x3xf32>",
      "  tosa.variable_write %a {name = \"v\"} : (tensor<2x3xf32>) -> ()"},
-    {"tosa.variable_read", "",
-     "  %r = tosa.variable_read {name = \"v\"} : () -> tensor<2x3xf32>"},
+    {"tosa.variable_read", "", "  %r = tosa.variable_read {name = \"v\"} : () -> tensor<2x3xf32>"},
     // shape operators
     {"tosa.add_shape", "",
      SHAPE2("a", 1, 2) "  %r = tosa.add_shape %a, %a : (!tosa.shape<2>, !tosa.shape<2>) -> "
@@ -382,4 +386,4 @@ TEST(TosaRoundTripCoverage, EveryOperationOfTheTableHasACase) {
   EXPECT_EQ(covered, table);
 }
 
-} // namespace
+}  // namespace

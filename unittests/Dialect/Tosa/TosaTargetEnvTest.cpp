@@ -47,17 +47,19 @@ TEST_F(TosaTargetEnvTest, VersionTexts) {
 TEST_F(TosaTargetEnvTest, AttributeTextKeepsOrderAndDuplicates) {
   const Profile profiles[] = {Profile::pro_fp, Profile::pro_int, Profile::pro_fp};
   const Extension extensions[] = {Extension::int16, Extension::shape};
-  auto attr = TargetEnvAttr::get(&context, SpecificationVersion::V_1_1_DRAFT, Level::none,
-                                 profiles, extensions);
-  const char *text = "#tosa.target_env<specification_version = \"1.1.draft\", level = "
-                     "\"none\", profiles = [\"pro_fp\", \"pro_int\", \"pro_fp\"], extensions = "
-                     "[\"int16\", \"shape\"]>";
+  auto attr = TargetEnvAttr::get(&context, SpecificationVersion::V_1_1_DRAFT, Level::none, profiles,
+                                 extensions);
+  const char *text =
+      "#tosa.target_env<specification_version = \"1.1.draft\", level = "
+      "\"none\", profiles = [\"pro_fp\", \"pro_int\", \"pro_fp\"], extensions = "
+      "[\"int16\", \"shape\"]>";
   EXPECT_EQ(print(attr), text);
   EXPECT_EQ(parseAttribute(text, &context), attr);
 
   auto empty = TargetEnvAttr::get(&context, SpecificationVersion::V_1_0, Level::eightK, {}, {});
-  EXPECT_EQ(print(empty), "#tosa.target_env<specification_version = \"1.0\", level = \"8k\", "
-                          "profiles = [], extensions = []>");
+  EXPECT_EQ(print(empty),
+            "#tosa.target_env<specification_version = \"1.0\", level = \"8k\", "
+            "profiles = [], extensions = []>");
   EXPECT_EQ(errors(), "");
 }
 
@@ -125,8 +127,7 @@ TEST_F(TosaTargetEnvTest, ExplicitEnvironment) {
 }
 
 TEST_F(TosaTargetEnvTest, OtherKindOfAttributeGivesNull) {
-  OwningOpRef<ModuleOp> module =
-      parse("module attributes {tosa.target_env = \"1.0\"} {\n}\n");
+  OwningOpRef<ModuleOp> module = parse("module attributes {tosa.target_env = \"1.0\"} {\n}\n");
   ASSERT_TRUE(module) << errors();
   EXPECT_FALSE(lookupTargetEnvOrDefault(module.get()));
 }
@@ -135,8 +136,8 @@ TEST_F(TosaTargetEnvTest, VerifyAcceptsEveryExpressibleEnvironment) {
   // An extension of 1.1 under version 1.0 is accepted: validation judges
   // such mismatches per operation.
   const Extension extensions[] = {Extension::mxfp, Extension::shape, Extension::int64};
-  auto attr = TargetEnvAttr::get(&context, SpecificationVersion::V_1_0, Level::none, {},
-                                 extensions);
+  auto attr =
+      TargetEnvAttr::get(&context, SpecificationVersion::V_1_0, Level::none, {}, extensions);
   EXPECT_TRUE(succeeded(TargetEnv::verifyTargetInformation(attr, loc())));
   EXPECT_TRUE(succeeded(TargetEnv::createTargetEnvFromAttr(attr, loc())));
   EXPECT_EQ(errors(), "");
@@ -204,4 +205,4 @@ TEST_F(TosaTargetEnvTest, AnyOfAndAllOf) {
   EXPECT_EQ(nothing.getLevel(), TosaLevel());
 }
 
-} // namespace
+}  // namespace

@@ -29,12 +29,28 @@ TEST_F(TosaUtilsTest, BitWidths) {
     unsigned width;
   };
   const WidthCase cases[] = {
-      {"i1", 1},        {"i4", 4},         {"si8", 8},         {"ui16", 16},
-      {"i48", 48},      {"i64", 64},       {"f16", 16},        {"bf16", 16},
-      {"f32", 32},      {"f64", 64},       {"f8E4M3FN", 8},    {"f8E5M2", 8},
-      {"f8E8M0FNU", 8}, {"f6E2M3FN", 6},   {"f6E3M2FN", 6},    {"f4E2M1FN", 4},
-      {"!tosa.mxint8", 8}, {"index", 0},   {"none", 0},        {"tensor<2xf32>", 0},
-      {"!tosa.shape<2>", 0}, {"complex<f32>", 0},
+      {"i1", 1},
+      {"i4", 4},
+      {"si8", 8},
+      {"ui16", 16},
+      {"i48", 48},
+      {"i64", 64},
+      {"f16", 16},
+      {"bf16", 16},
+      {"f32", 32},
+      {"f64", 64},
+      {"f8E4M3FN", 8},
+      {"f8E5M2", 8},
+      {"f8E8M0FNU", 8},
+      {"f6E2M3FN", 6},
+      {"f6E3M2FN", 6},
+      {"f4E2M1FN", 4},
+      {"!tosa.mxint8", 8},
+      {"index", 0},
+      {"none", 0},
+      {"tensor<2xf32>", 0},
+      {"!tosa.shape<2>", 0},
+      {"complex<f32>", 0},
   };
   for (const WidthCase &c : cases) {
     Type type = parseType(c.type, &context);
@@ -47,7 +63,8 @@ TEST_F(TosaUtilsTest, BitWidths) {
 TEST_F(TosaUtilsTest, ConstShapeValues) {
   ruda::SmallVector<int64_t> values = {9, 9, 9};
   EXPECT_FALSE(getConstShapeValues(nullptr, values));
-  EXPECT_FALSE(getConstShapeValues(source(tensor({2}, builder.getF32Type())).getDefiningOp(), values));
+  EXPECT_FALSE(
+      getConstShapeValues(source(tensor({2}, builder.getF32Type())).getDefiningOp(), values));
   EXPECT_EQ(values, (ruda::SmallVector<int64_t>{9, 9, 9}));
 
   Value shape = getTosaConstShape(builder, loc(), ArrayRef<int64_t>({3, -1}));
@@ -113,15 +130,17 @@ TEST_F(TosaUtilsTest, EqualizeRanksEdgeCases) {
 
 TEST_F(TosaUtilsTest, ZeroPointAndPadConstTensors) {
   struct TensorCase {
-    Type type; // a tensor type or an element type
+    Type type;  // a tensor type or an element type
     int64_t value;
-    Attribute expected; // null: none can be made
+    Attribute expected;  // null: none can be made
   };
   Type i8 = builder.getIntegerType(8), ui8 = builder.getIntegerType(8, false);
   Type bf16 = builder.getBF16Type();
   const TensorCase cases[] = {
       {tensor({1, 4}, i8), -3, DenseElementsAttr::get(tensor({1}, i8), ArrayRef<int8_t>({-3}))},
-      {ui8, 200, DenseElementsAttr::get(tensor({1}, ui8), ArrayRef<Attribute>(builder.getIntegerAttr(ui8, 200)))},
+      {ui8, 200,
+       DenseElementsAttr::get(tensor({1}, ui8),
+                              ArrayRef<Attribute>(builder.getIntegerAttr(ui8, 200)))},
       {tensor({2}, bf16), 0, builder.getZeroAttr(tensor({1}, bf16))},
       {parseType("tensor<2x!quant.uniform<i8:f32, 0.5:3>>", &context), 3,
        DenseElementsAttr::get(tensor({1}, i8), ArrayRef<int8_t>({3}))},
@@ -146,9 +165,11 @@ TEST_F(TosaUtilsTest, ZeroPointAndPadConstTensors) {
   ASSERT_TRUE(padConst);
   EXPECT_EQ(padConst.getType(), tensor({1}, builder.getF16Type()));
   EXPECT_EQ(Attribute(ruda::cast<ConstOp>(padConst.getDefiningOp()).getValues()),
-            Attribute(DenseElementsAttr::get(tensor({1}, builder.getF16Type()),
-                                             ArrayRef<Attribute>(builder.getFloatAttr(builder.getF16Type(), 5.0)))));
-  EXPECT_FALSE(createPadConstTensor(builder, loc(), source(tensor({2}, mxint8Type::get(&context))), 0));
+            Attribute(DenseElementsAttr::get(
+                tensor({1}, builder.getF16Type()),
+                ArrayRef<Attribute>(builder.getFloatAttr(builder.getF16Type(), 5.0)))));
+  EXPECT_FALSE(
+      createPadConstTensor(builder, loc(), source(tensor({2}, mxint8Type::get(&context))), 0));
   EXPECT_FALSE(createPadConstTensor(builder, loc(), Value(), 0));
 }
 
@@ -167,13 +188,13 @@ TEST_F(TosaUtilsTest, ConvolutionZeroPoints) {
   };
 
   struct ZeroPointCase {
-    const char *value; // the constant; null: a value of no constant
+    const char *value;  // the constant; null: a value of no constant
     std::optional<int64_t> expected;
   };
   const ZeroPointCase cases[] = {
       {"dense<-3> : tensor<1xi8>", -3},
       {"dense<200> : tensor<1xui8>", 200},
-      {"dense<7> : tensor<3xi16>", 7}, // a splat
+      {"dense<7> : tensor<3xi16>", 7},  // a splat
       {"dense<[1, 2]> : tensor<2xi8>", std::nullopt},
       {"dense<0.0> : tensor<1xf32>", 0},
       {"dense<-2.0> : tensor<1xf16>", -2},
@@ -202,9 +223,12 @@ TEST_F(TosaUtilsTest, ConvolutionZeroPoints) {
     bool ok;
   };
   const VerifyCase verifyCases[] = {
-      {i8, 5, true},   {builder.getIntegerType(8, false), -1, true},
-      {builder.getI16Type(), 5, false}, {builder.getI16Type(), 0, true},
-      {f32, 0, true},  {f32, 1, false},
+      {i8, 5, true},
+      {builder.getIntegerType(8, false), -1, true},
+      {builder.getI16Type(), 5, false},
+      {builder.getI16Type(), 0, true},
+      {f32, 0, true},
+      {f32, 1, false},
   };
   for (const VerifyCase &c : verifyCases) {
     Value zp = source(tensor({1}, c.element));
@@ -216,7 +240,8 @@ TEST_F(TosaUtilsTest, ConvolutionZeroPoints) {
 }
 
 TEST_F(TosaUtilsTest, VariableType) {
-  auto var = VariableOp::create(builder, loc(), "v", ArrayRef<int64_t>({2, 3}), builder.getF16Type());
+  auto var =
+      VariableOp::create(builder, loc(), "v", ArrayRef<int64_t>({2, 3}), builder.getF16Type());
   EXPECT_EQ(getVariableType(var), tensor({2, 3}, builder.getF16Type()));
   auto scalar = VariableOp::create(builder, loc(), "s", ArrayRef<int64_t>(), builder.getI8Type());
   EXPECT_EQ(getVariableType(scalar), tensor({}, builder.getI8Type()));
@@ -225,8 +250,8 @@ TEST_F(TosaUtilsTest, VariableType) {
 
 TEST_F(TosaUtilsTest, UniqueScatterIndices) {
   struct IndicesCase {
-    const char *type;   // the indices type
-    const char *values; // the constant indices
+    const char *type;    // the indices type
+    const char *values;  // the constant indices
     bool unique;
   };
   const IndicesCase cases[] = {
@@ -257,4 +282,4 @@ TEST_F(TosaUtilsTest, UniqueScatterIndices) {
   }
 }
 
-} // namespace
+}  // namespace

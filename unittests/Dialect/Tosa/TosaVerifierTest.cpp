@@ -28,8 +28,7 @@ const RejectCase rejectCases[] = {
     {"result_on_zero_result_op", "%a: tensor<2xf32>",
      "  %r = \"tosa.variable_write\"(%a) {name = \"v\"} : (tensor<2xf32>) -> tensor<2xf32>",
      "'tosa.variable_write' op expected 0 results, but found 1"},
-    {"empty_concat", "",
-     "  %r = \"tosa.concat\"() {axis = 0 : i32} : () -> tensor<2xf32>",
+    {"empty_concat", "", "  %r = \"tosa.concat\"() {axis = 0 : i32} : () -> tensor<2xf32>",
      "'tosa.concat' op operand group 'input1' expected at least 1 value, but found 0"},
     {"cond_if_without_condition", "",
      "  \"tosa.cond_if\"() ({\n  \"tosa.yield\"() : () -> ()\n  }, {\n  \"tosa.yield\"() : () "
@@ -93,8 +92,9 @@ const RejectCase rejectCases[] = {
      "per_channel = false, rounding_mode = #tosa.nan_mode<IGNORE>, scale32 = true} : "
      "(tensor<2xi8>, tensor<1xi32>, tensor<1xi8>, tensor<1xi8>, tensor<1xi8>) -> tensor<2xi8>",
      "'tosa.rescale' op attribute 'rounding_mode' must be a #tosa.rounding_mode attribute"},
-    {"resize_mode_of_other_kind", "%x: tensor<1x4x4x2xf32>, %s4: !tosa.shape<4>, %s2: "
-                                  "!tosa.shape<2>",
+    {"resize_mode_of_other_kind",
+     "%x: tensor<1x4x4x2xf32>, %s4: !tosa.shape<4>, %s2: "
+     "!tosa.shape<2>",
      "  %r = tosa.resize %x, %s4, %s2, %s2 {mode = 1 : i32} : (tensor<1x4x4x2xf32>, "
      "!tosa.shape<4>, !tosa.shape<2>, !tosa.shape<2>) -> tensor<1x4x4x2xf32>",
      "'tosa.resize' op attribute 'mode' must be a #tosa.resize_mode attribute"},
@@ -109,8 +109,7 @@ const RejectCase rejectCases[] = {
     {"variable_name_not_string", "",
      "  %r = tosa.variable_read {name = 3 : i32} : () -> tensor<2xf32>",
      "'tosa.variable_read' op attribute 'name' must be a string attribute"},
-    {"const_value_not_elements", "",
-     "  %r = tosa.const {values = 1.0 : f32} : () -> tensor<f32>",
+    {"const_value_not_elements", "", "  %r = tosa.const {values = 1.0 : f32} : () -> tensor<f32>",
      "'tosa.const' op attribute 'values' must be an elements attribute"},
 
     // Data layout: transpose permutations.
@@ -295,4 +294,4 @@ INSTANTIATE_TEST_SUITE_P(LeftToPasses, TosaAcceptTest, ::testing::ValuesIn(accep
                            return std::string(info.param.name);
                          });
 
-} // namespace
+}  // namespace

@@ -7,8 +7,8 @@
 #define KOVA_DIALECT_TOSA_TARGETENV_H
 
 #include "kova/Dialect/Tosa/TosaEnums.h"
-#include "kova/IR/Location.h"
 #include "kova/IR/Export.h"
+#include "kova/IR/Location.h"
 #include "ruda/ArrayRef.h"
 #include "ruda/LogicalResult.h"
 #include "ruda/SmallVector.h"
@@ -19,7 +19,7 @@
 namespace kova {
 class ModuleOp;
 class Operation;
-} // namespace kova
+}  // namespace kova
 
 namespace kova::tosa {
 
@@ -81,8 +81,7 @@ public:
             ruda::ArrayRef<Profile> profiles, ruda::ArrayRef<Extension> extensions);
   TargetEnv(SpecificationVersion version, Level level, ruda::ArrayRef<Profile> profiles,
             ruda::ArrayRef<Extension> extensions)
-      : TargetEnv(TosaSpecificationVersion(version), getLevelLimits(level), profiles,
-                  extensions) {}
+      : TargetEnv(TosaSpecificationVersion(version), getLevelLimits(level), profiles, extensions) {}
 
   /// The environment an attribute describes. Fails, with an error at `loc`,
   /// for a null attribute or one whose values are outside the enumerations.
@@ -117,13 +116,9 @@ public:
   }
   // The same for any list that converts to an ArrayRef (small vectors).
   bool allowsAnyOf(ruda::ArrayRef<Profile> modes) const { return allowsAnyOf<Profile>(modes); }
-  bool allowsAnyOf(ruda::ArrayRef<Extension> modes) const {
-    return allowsAnyOf<Extension>(modes);
-  }
+  bool allowsAnyOf(ruda::ArrayRef<Extension> modes) const { return allowsAnyOf<Extension>(modes); }
   bool allowsAllOf(ruda::ArrayRef<Profile> modes) const { return allowsAllOf<Profile>(modes); }
-  bool allowsAllOf(ruda::ArrayRef<Extension> modes) const {
-    return allowsAllOf<Extension>(modes);
-  }
+  bool allowsAllOf(ruda::ArrayRef<Extension> modes) const { return allowsAllOf<Extension>(modes); }
 
   /// The enabled values in ascending order.
   ruda::SmallVector<Profile, 2> getProfiles() const;
@@ -151,6 +146,6 @@ KOVA_EXPORT TargetEnvAttr lookupTargetEnvOrDefault(Operation *module);
 /// The default environment attribute.
 KOVA_EXPORT TargetEnvAttr getDefaultTargetEnv(KovaContext *context);
 
-} // namespace kova::tosa
+}  // namespace kova::tosa
 
-#endif // KOVA_DIALECT_TOSA_TARGETENV_H
+#endif  // KOVA_DIALECT_TOSA_TARGETENV_H

@@ -36,15 +36,15 @@ public:
   }
   EnumT getValue() const { return static_cast<EnumT>(this->getImpl()->value); }
 };
-} // namespace detail
+}  // namespace detail
 
 // One attribute class per enumeration row of TosaEnums.def that names one.
-#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
-  class KOVA_EXPORT Attr : public detail::EnumAttrBase<Attr, Enum> {                               \
-  public:                                                                                          \
-    using EnumAttrBase::EnumAttrBase;                                                              \
-    static constexpr ruda::StringRef name = "tosa." #Mnemonic;                                     \
-    static constexpr ruda::StringRef mnemonic = #Mnemonic;                                         \
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)            \
+  class KOVA_EXPORT Attr : public detail::EnumAttrBase<Attr, Enum> { \
+  public:                                                            \
+    using EnumAttrBase::EnumAttrBase;                                \
+    static constexpr ruda::StringRef name = "tosa." #Mnemonic;       \
+    static constexpr ruda::StringRef mnemonic = #Mnemonic;           \
   };
 #include "kova/Dialect/Tosa/TosaEnums.def"
 
@@ -69,7 +69,7 @@ struct KOVA_EXPORT TargetEnvAttrStorage : public AttributeStorage {
   ruda::ArrayRef<Profile> profiles;
   ruda::ArrayRef<Extension> extensions;
 };
-} // namespace detail
+}  // namespace detail
 
 /// `#tosa.target_env<specification_version = "1.0", level = "8k",
 /// profiles = ["pro_int"], extensions = ["int16"]>`: the lists in the order
@@ -95,11 +95,11 @@ public:
   ruda::ArrayRef<Extension> getExtensions() const { return getImpl()->extensions; }
 };
 
-} // namespace kova::tosa
+}  // namespace kova::tosa
 
-#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators)                                         \
+#define TOSA_ENUM_ATTR(Enum, Attr, Mnemonic, Enumerators) \
   KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::Attr)
 #include "kova/Dialect/Tosa/TosaEnums.def"
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::TargetEnvAttr)
 
-#endif // KOVA_DIALECT_TOSA_TOSAATTRIBUTES_H
+#endif  // KOVA_DIALECT_TOSA_TOSAATTRIBUTES_H

@@ -39,23 +39,25 @@ std::optional<EnumT> symbolizeEnum(ruda::StringRef name);
 // string for a value outside the enumeration, a cast from an arbitrary
 // integer), the value of a name, and the same two functions under one name
 // for code generic over the enumeration.
-#define TOSA_ENUM(Enum, Enumerators)                                                               \
-  template <>                                                                                      \
-  struct EnumTable<Enum> {                                                                         \
-    using E = Enum;                                                                                \
-    static constexpr EnumEntry<Enum> entries[] = {TOSA_ENUMS_UNPAREN Enumerators};                 \
-  };                                                                                               \
-  KOVA_EXPORT ruda::StringRef stringify##Enum(Enum value);                                         \
-  KOVA_EXPORT std::optional<Enum> symbolize##Enum(ruda::StringRef name);                           \
-  inline ruda::StringRef stringifyEnum(Enum value) { return stringify##Enum(value); }              \
-  template <>                                                                                      \
-  inline std::optional<Enum> symbolizeEnum<Enum>(ruda::StringRef name) {                           \
-    return symbolize##Enum(name);                                                                  \
+#define TOSA_ENUM(Enum, Enumerators)                                               \
+  template <>                                                                      \
+  struct EnumTable<Enum> {                                                         \
+    using E = Enum;                                                                \
+    static constexpr EnumEntry<Enum> entries[] = {TOSA_ENUMS_UNPAREN Enumerators}; \
+  };                                                                               \
+  KOVA_EXPORT ruda::StringRef stringify##Enum(Enum value);                         \
+  KOVA_EXPORT std::optional<Enum> symbolize##Enum(ruda::StringRef name);           \
+  inline ruda::StringRef stringifyEnum(Enum value) {                               \
+    return stringify##Enum(value);                                                 \
+  }                                                                                \
+  template <>                                                                      \
+  inline std::optional<Enum> symbolizeEnum<Enum>(ruda::StringRef name) {           \
+    return symbolize##Enum(name);                                                  \
   }
 #define ENUMERATOR(name, value, spelling) {E::name, spelling},
 #include "kova/Dialect/Tosa/TosaEnums.def"
 #undef TOSA_ENUMS_UNPAREN
 
-} // namespace kova::tosa
+}  // namespace kova::tosa
 
-#endif // KOVA_DIALECT_TOSA_TOSAENUMS_H
+#endif  // KOVA_DIALECT_TOSA_TOSAENUMS_H

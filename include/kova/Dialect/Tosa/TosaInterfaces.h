@@ -21,7 +21,7 @@ template <typename ConcreteType>
 class TosaElementwiseOperator : public TraitBase<ConcreteType, TosaElementwiseOperator> {};
 template <typename ConcreteType>
 class TosaShapeOperator : public TraitBase<ConcreteType, TosaShapeOperator> {};
-} // namespace OpTrait::tosa
+}  // namespace OpTrait::tosa
 
 namespace tosa {
 
@@ -51,7 +51,7 @@ struct QueryExtensionInterfaceTraits {
     Model() : Concept{[](Operation *) { return ConcreteOp::getDeclaredExtensions(); }} {}
   };
 };
-} // namespace detail
+}  // namespace detail
 
 class KOVA_EXPORT TosaOp : public OpInterface<TosaOp, detail::TosaOpInterfaceTraits> {
 public:
@@ -77,8 +77,8 @@ public:
   }
 };
 
-} // namespace tosa
-} // namespace kova
+}  // namespace tosa
+}  // namespace kova
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::TosaOp)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::QueryProfileInterface)
@@ -86,4 +86,4 @@ KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::QueryExtensionInterface)
 KOVA_DECLARE_EXPLICIT_TRAIT_TYPE_ID(kova::OpTrait::tosa::TosaElementwiseOperator)
 KOVA_DECLARE_EXPLICIT_TRAIT_TYPE_ID(kova::OpTrait::tosa::TosaShapeOperator)
 
-#endif // KOVA_DIALECT_TOSA_TOSAINTERFACES_H
+#endif  // KOVA_DIALECT_TOSA_TOSAINTERFACES_H

@@ -297,22 +297,21 @@ public:
   static void build(NoBuilder) = delete;
 };
 
-} // namespace detail
+}  // namespace detail
 
 //===----------------------------------------------------------------------===//
 // TosaOpBase
 //===----------------------------------------------------------------------===//
 
-template <typename ConcreteOp, template <typename> class Hooks,
-          template <typename> class... Traits>
+template <typename ConcreteOp, template <typename> class Hooks, template <typename> class... Traits>
 class TosaOpBase : public Op<ConcreteOp, Traits..., Hooks, TosaOp::Trait,
                              QueryProfileInterface::Trait, QueryExtensionInterface::Trait> {
   using OpBaseT = Op<ConcreteOp, Traits..., Hooks, TosaOp::Trait, QueryProfileInterface::Trait,
                      QueryExtensionInterface::Trait>;
 
 public:
-  using OpBaseT::OpBaseT;
   using OpBaseT::getOperation;
+  using OpBaseT::OpBaseT;
 
   static constexpr bool hasSingleResult() {
     constexpr const OpSchema &s = ConcreteOp::getSchema();
@@ -352,22 +351,12 @@ public:
   OpResult getResult(unsigned index) { return getOperation()->getResult(index); }
 
   // Single-result operations read like their result.
-  OpResult getResult()
-    requires(hasSingleResult())
-  {
-    return getOperation()->getResult(0);
-  }
-  Type getType()
-    requires(hasSingleResult())
-  {
+  OpResult getResult() requires(hasSingleResult()) { return getOperation()->getResult(0); }
+  Type getType() requires(hasSingleResult()) {
     OpResult r = getOperation()->getResult(0);
     return r ? r.getType() : Type();
   }
-  operator Value()
-    requires(hasSingleResult())
-  {
-    return getOperation()->getResult(0);
-  }
+  operator Value() requires(hasSingleResult()) { return getOperation()->getResult(0); }
 
   //===--------------------------------------------------------------------===//
   // Attributes
@@ -445,17 +434,19 @@ public:
     } else {
       return []<size_t... I>(std::index_sequence<I...>) {
         return (acceptsBuildArg<I, Args>() && ... && true);
-      }(std::index_sequence_for<Args...>{});
+      }
+      (std::index_sequence_for<Args...>{});
     }
   }
 
   /// The table form (see the file comment).
   template <typename... Args>
-    requires(acceptsBuildArgs<Args...>())
-  static void build(OpBuilder &builder, OperationState &state, Args &&...args) {
+  requires(acceptsBuildArgs<Args...>()) static void build(OpBuilder &builder, OperationState &state,
+                                                          Args &&...args) {
     [&]<size_t... I>(std::index_sequence<I...>) {
       (addBuildArg<I>(builder, state, std::forward<Args>(args)), ...);
-    }(std::index_sequence_for<Args...>{});
+    }
+    (std::index_sequence_for<Args...>{});
     addRegions(state);
   }
 
@@ -527,6 +518,6 @@ private:
   }
 };
 
-} // namespace kova::tosa
+}  // namespace kova::tosa
 
-#endif // KOVA_DIALECT_TOSA_TOSAOPBASE_H
+#endif  // KOVA_DIALECT_TOSA_TOSAOPBASE_H

@@ -117,6 +117,6 @@ public:
   }
 };
 
-} // namespace kova::tosa::detail
+}  // namespace kova::tosa::detail
 
-#endif // KOVA_DIALECT_TOSA_TOSAOPHOOKS_H
+#endif  // KOVA_DIALECT_TOSA_TOSAOPHOOKS_H

@@ -35,7 +35,7 @@
 
 namespace kova {
 class RewritePatternSet;
-} // namespace kova
+}  // namespace kova
 
 namespace kova::tosa {
 
@@ -60,8 +60,7 @@ public:
   /// schema's order, uniqued in this context: the verifier compares an
   /// operation's attribute names with them by identity.
   ArrayRef<StringAttr> getAttrNames(unsigned opIndex) const {
-    return ArrayRef<StringAttr>(attrNames[opIndex].data(),
-                                detail::schemaAttrCount(opIndex));
+    return ArrayRef<StringAttr>(attrNames[opIndex].data(), detail::schemaAttrCount(opIndex));
   }
 
   /// The attribute class every attribute of `kind` has, when that alone
@@ -78,109 +77,113 @@ KOVA_EXPORT void registerTosaDialect(DialectRegistry &registry);
 
 #define TOSA_OPS_UNPAREN(...) __VA_ARGS__
 
-#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,  \
-                Extensions, Constants, Collected)                                             \
-  class KOVA_EXPORT Class                                                                     \
-      : public TosaOpBase<Class, detail::Hooks, TOSA_OPS_UNPAREN Traits> {                    \
-  public:                                                                                     \
-    using TosaOpBase::TosaOpBase;                                                             \
-    static constexpr StringRef getOperationName() { return "tosa." #mnemonic; }              \
-    static constexpr const OpSchema &getSchema() { return detail::schema_##Class::schema; }   \
-    /* Patterns of the greedy rewriter (TosaCanonicalizations.cpp). */                        \
+#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,   \
+                Extensions, Constants, Collected)                                              \
+  class KOVA_EXPORT Class : public TosaOpBase<Class, detail::Hooks, TOSA_OPS_UNPAREN Traits> { \
+  public:                                                                                      \
+    using TosaOpBase::TosaOpBase;                                                              \
+    static constexpr StringRef getOperationName() { return "tosa." #mnemonic; }                \
+    static constexpr const OpSchema &getSchema() { return detail::schema_##Class::schema; }    \
+    /* Patterns of the greedy rewriter (TosaCanonicalizations.cpp). */                         \
     static void getCanonicalizationPatterns(RewritePatternSet &results, KovaContext *context); \
-    /* Result shapes for rows listing InferShapedType, failure for the others */              \
-    /* (TosaShapeInference*.cpp). */                                                          \
-    static LogicalResult inferReturnTypeComponents(                                           \
-        KovaContext *context, std::optional<Location> location, ValueShapeRange operands,     \
-        DictionaryAttr attributes, DictionaryAttr properties,                                 \
-        ruda::MutableArrayRef<Region> regions,                                                \
-        ruda::SmallVectorImpl<ShapedTypeComponents> &inferredReturnShapes);                   \
-    template <typename RangeT>                                                                \
-    class GenericAdaptor;                                                                     \
-    using Adaptor = GenericAdaptor<ValueRange>;                                               \
-    TOSA_OPS_UNPAREN Operands TOSA_OPS_UNPAREN Results TOSA_OPS_UNPAREN Attrs                  \
-        TOSA_OPS_UNPAREN Regions                                                              \
+    /* Result shapes for rows listing InferShapedType, failure for the others */               \
+    /* (TosaShapeInference*.cpp). */                                                           \
+    static LogicalResult inferReturnTypeComponents(                                            \
+        KovaContext *context, std::optional<Location> location, ValueShapeRange operands,      \
+        DictionaryAttr attributes, DictionaryAttr properties,                                  \
+        ruda::MutableArrayRef<Region> regions,                                                 \
+        ruda::SmallVectorImpl<ShapedTypeComponents> &inferredReturnShapes);                    \
+    template <typename RangeT>                                                                 \
+    class GenericAdaptor;                                                                      \
+    using Adaptor = GenericAdaptor<ValueRange>;                                                \
+    TOSA_OPS_UNPAREN Operands TOSA_OPS_UNPAREN Results TOSA_OPS_UNPAREN Attrs TOSA_OPS_UNPAREN \
+        Regions                                                                                \
   };
 
-#define OPD(Name, name)                                                                       \
-  Value get##Name() {                                                                         \
-    auto [start, length] =                                                                    \
-        getODSOperandIndexAndLength(detail::findGroup(getSchema().operands, #name));          \
-    return length == 1 ? getOperation()->getOperand(start) : Value();                         \
+#define OPD(Name, name)                                                              \
+  Value get##Name() {                                                                \
+    auto [start, length] =                                                           \
+        getODSOperandIndexAndLength(detail::findGroup(getSchema().operands, #name)); \
+    return length == 1 ? getOperation()->getOperand(start) : Value();                \
   }
-#define OPDS(Name, name, min)                                                                 \
-  OperandRange get##Name() {                                                                  \
-    return getODSOperands(detail::findGroup(getSchema().operands, #name));                    \
+#define OPDS(Name, name, min)                                              \
+  OperandRange get##Name() {                                               \
+    return getODSOperands(detail::findGroup(getSchema().operands, #name)); \
   }
-#define RES(Name, name)                                                                       \
-  Value get##Name() {                                                                         \
-    auto [start, length] =                                                                    \
-        getODSResultIndexAndLength(detail::findGroup(getSchema().results, #name));            \
-    return length == 1 ? Value(getOperation()->getResult(start)) : Value();                   \
+#define RES(Name, name)                                                            \
+  Value get##Name() {                                                              \
+    auto [start, length] =                                                         \
+        getODSResultIndexAndLength(detail::findGroup(getSchema().results, #name)); \
+    return length == 1 ? Value(getOperation()->getResult(start)) : Value();        \
   }
-#define RESS(Name, name, min)                                                                 \
-  ResultRange get##Name() {                                                                   \
-    return getODSResults(detail::findGroup(getSchema().results, #name));                      \
+#define RESS(Name, name, min)                                            \
+  ResultRange get##Name() {                                              \
+    return getODSResults(detail::findGroup(getSchema().results, #name)); \
   }
-#define ATTR(Name, name, Kind)                                                                \
-  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name##Attr() {                          \
-    return getAttrOfKind<AttrKind::Kind>(#name);                                              \
-  }                                                                                           \
-  detail::AttrKindInfo<AttrKind::Kind>::ValueType get##Name() {                               \
-    return detail::AttrKindInfo<AttrKind::Kind>::value(get##Name##Attr());                    \
+#define ATTR(Name, name, Kind)                                             \
+  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name##Attr() {       \
+    return getAttrOfKind<AttrKind::Kind>(#name);                           \
+  }                                                                        \
+  detail::AttrKindInfo<AttrKind::Kind>::ValueType get##Name() {            \
+    return detail::AttrKindInfo<AttrKind::Kind>::value(get##Name##Attr()); \
   }
-#define OPT_ATTR(Name, name, Kind)                                                            \
-  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name##Attr() {                          \
-    return getAttrOfKind<AttrKind::Kind>(#name);                                              \
-  }                                                                                           \
-  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name() { return get##Name##Attr(); }
-#define DEF_ATTR(Name, name, Kind, defaultValue)                                              \
-  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name##Attr() {                          \
-    return getAttrOfKind<AttrKind::Kind>(#name);                                              \
-  }                                                                                           \
-  detail::AttrKindInfo<AttrKind::Kind>::ValueType get##Name() {                               \
-    auto attr = get##Name##Attr();                                                            \
-    return attr ? detail::AttrKindInfo<AttrKind::Kind>::value(attr)                           \
-                : detail::AttrKindInfo<AttrKind::Kind>::ValueType(defaultValue);              \
+#define OPT_ATTR(Name, name, Kind)                                   \
+  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name##Attr() { \
+    return getAttrOfKind<AttrKind::Kind>(#name);                     \
+  }                                                                  \
+  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name() {       \
+    return get##Name##Attr();                                        \
   }
-#define REGION(Name, name)                                                                    \
-  Region *get##Name() {                                                                       \
-    constexpr unsigned index = detail::findRegion(getSchema().regions, #name);                \
-    return index < getOperation()->getNumRegions() ? &getOperation()->getRegion(index)        \
-                                                   : nullptr;                                 \
+#define DEF_ATTR(Name, name, Kind, defaultValue)                                 \
+  detail::AttrKindInfo<AttrKind::Kind>::AttrType get##Name##Attr() {             \
+    return getAttrOfKind<AttrKind::Kind>(#name);                                 \
+  }                                                                              \
+  detail::AttrKindInfo<AttrKind::Kind>::ValueType get##Name() {                  \
+    auto attr = get##Name##Attr();                                               \
+    return attr ? detail::AttrKindInfo<AttrKind::Kind>::value(attr)              \
+                : detail::AttrKindInfo<AttrKind::Kind>::ValueType(defaultValue); \
+  }
+#define REGION(Name, name)                                                                        \
+  Region *get##Name() {                                                                           \
+    constexpr unsigned index = detail::findRegion(getSchema().regions, #name);                    \
+    return index < getOperation()->getNumRegions() ? &getOperation()->getRegion(index) : nullptr; \
   }
 #include "kova/Dialect/Tosa/TosaOps.def"
 
-#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, ...)                        \
-  template <typename RangeT>                                                                  \
-  class Class::GenericAdaptor : public detail::TosaAdaptorBase<RangeT, Class> {               \
-    using Base = detail::TosaAdaptorBase<RangeT, Class>;                                      \
-    using OpClass = Class;                                                                    \
-                                                                                              \
-  public:                                                                                     \
-    using Base::Base;                                                                         \
-    TOSA_OPS_UNPAREN Operands TOSA_OPS_UNPAREN Attrs                                           \
+#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, ...)          \
+  template <typename RangeT>                                                    \
+  class Class::GenericAdaptor : public detail::TosaAdaptorBase<RangeT, Class> { \
+    using Base = detail::TosaAdaptorBase<RangeT, Class>;                        \
+    using OpClass = Class;                                                      \
+                                                                                \
+  public:                                                                       \
+    using Base::Base;                                                           \
+    TOSA_OPS_UNPAREN Operands TOSA_OPS_UNPAREN Attrs                            \
   };
-#define OPD(Name, name)                                                                       \
-  typename Base::ValueT get##Name() const {                                                   \
-    return this->getSingleOperand(detail::findGroup(OpClass::getSchema().operands, #name));   \
+#define OPD(Name, name)                                                                     \
+  typename Base::ValueT get##Name() const {                                                 \
+    return this->getSingleOperand(detail::findGroup(OpClass::getSchema().operands, #name)); \
   }
-#define OPDS(Name, name, min)                                                                 \
-  RangeT get##Name() const {                                                                  \
-    return this->getODSOperands(detail::findGroup(OpClass::getSchema().operands, #name));     \
+#define OPDS(Name, name, min)                                                             \
+  RangeT get##Name() const {                                                              \
+    return this->getODSOperands(detail::findGroup(OpClass::getSchema().operands, #name)); \
   }
-#define ATTR(Name, name, Kind)                                                                \
-  auto get##Name##Attr() const { return this->getOp().get##Name##Attr(); }                    \
-  auto get##Name() const { return this->getOp().get##Name(); }
+#define ATTR(Name, name, Kind)              \
+  auto get##Name##Attr() const {            \
+    return this->getOp().get##Name##Attr(); \
+  }                                         \
+  auto get##Name() const {                  \
+    return this->getOp().get##Name();       \
+  }
 #define OPT_ATTR(Name, name, Kind) ATTR(Name, name, Kind)
 #define DEF_ATTR(Name, name, Kind, value) ATTR(Name, name, Kind)
 #include "kova/Dialect/Tosa/TosaOps.def"
 #undef TOSA_OPS_UNPAREN
 
-} // namespace kova::tosa
+}  // namespace kova::tosa
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::TosaDialect)
 #define TOSA_OP(Class, ...) KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::Class)
 #include "kova/Dialect/Tosa/TosaOps.def"
 
-#endif // KOVA_DIALECT_TOSA_TOSAOPS_H
+#endif  // KOVA_DIALECT_TOSA_TOSAOPS_H

@@ -22,20 +22,20 @@ namespace kova::tosa {
 
 /// The kinds of inherent attributes.
 enum class AttrKind : uint8_t {
-  Type,          ///< TypeAttr (acc_type, a variable's element type)
-  I64Array,      ///< DenseI64ArrayAttr (pad, stride, dilation, kernel, out_pad)
-  I32Array,      ///< DenseI32ArrayAttr (perms)
-  I32,           ///< IntegerAttr of type i32 (axis)
-  Bool,          ///< BoolAttr
-  IntOrFloat,    ///< IntegerAttr or FloatAttr (the bounds of clamp)
-  Elements,      ///< any ElementsAttr (a constant's value)
-  ShapeElements, ///< DenseIntElementsAttr of a rank-1 index tensor
-  IntElements,   ///< DenseIntElementsAttr (a variable's shape)
-  String,        ///< StringAttr
-  RoundingMode,  ///< RoundingModeAttr
-  NanMode,       ///< NanPropagationModeAttr
-  ResizeMode,    ///< ResizeModeAttr
-  BlockSize,     ///< BlockSizeAttr
+  Type,           ///< TypeAttr (acc_type, a variable's element type)
+  I64Array,       ///< DenseI64ArrayAttr (pad, stride, dilation, kernel, out_pad)
+  I32Array,       ///< DenseI32ArrayAttr (perms)
+  I32,            ///< IntegerAttr of type i32 (axis)
+  Bool,           ///< BoolAttr
+  IntOrFloat,     ///< IntegerAttr or FloatAttr (the bounds of clamp)
+  Elements,       ///< any ElementsAttr (a constant's value)
+  ShapeElements,  ///< DenseIntElementsAttr of a rank-1 index tensor
+  IntElements,    ///< DenseIntElementsAttr (a variable's shape)
+  String,         ///< StringAttr
+  RoundingMode,   ///< RoundingModeAttr
+  NanMode,        ///< NanPropagationModeAttr
+  ResizeMode,     ///< ResizeModeAttr
+  BlockSize,      ///< BlockSizeAttr
 };
 inline constexpr unsigned numAttrKinds = unsigned(AttrKind::BlockSize) + 1;
 
@@ -44,14 +44,14 @@ ruda::StringRef getAttrKindDescription(AttrKind kind);
 
 enum class AttrPresence : uint8_t {
   Required,
-  Optional,  ///< absent reads as null
-  Defaulted, ///< absent reads as the row's default value
+  Optional,   ///< absent reads as null
+  Defaulted,  ///< absent reads as the row's default value
 };
 
 struct GroupDesc {
   const char *name;
   bool variadic;
-  unsigned minSize; ///< 1 for a single operand or result
+  unsigned minSize;  ///< 1 for a single operand or result
 };
 
 struct AttrDesc {
@@ -66,8 +66,8 @@ inline constexpr unsigned maxAttrs = 8;
 /// What the checks of a value list (operands or results) need, computed
 /// once from its groups.
 struct GroupCounts {
-  unsigned fixed = 0;       ///< values of the non-variadic groups
-  int variadic = -1;        ///< index of the variadic group, -1 for none
+  unsigned fixed = 0;  ///< values of the non-variadic groups
+  int variadic = -1;   ///< index of the variadic group, -1 for none
 };
 
 struct RegionDesc {
@@ -78,13 +78,13 @@ struct RegionDesc {
 /// (the row's compliance types).
 struct CollectItem {
   enum Kind : uint8_t {
-    Operand,   ///< the first operand of operand group `index`
-    Operands,  ///< every operand of operand group `index`
-    AttrType,  ///< the type that Type attribute `index` holds
-    Result,    ///< the first result of result group `index`
-    Results,   ///< every result of result group `index`
-    AllValues, ///< alone: every operand, then every result
-    NoValues,  ///< alone: nothing
+    Operand,    ///< the first operand of operand group `index`
+    Operands,   ///< every operand of operand group `index`
+    AttrType,   ///< the type that Type attribute `index` holds
+    Result,     ///< the first result of result group `index`
+    Results,    ///< every result of result group `index`
+    AllValues,  ///< alone: every operand, then every result
+    NoValues,   ///< alone: nothing
   };
   Kind kind;
   uint8_t index;
@@ -92,10 +92,10 @@ struct CollectItem {
 
 /// How the compliance checker collects the types of an operation.
 enum class CollectRule : uint8_t {
-  Unsupported, ///< no rule: collection fails
-  Nothing,     ///< nothing to collect
-  AllValues,   ///< every operand, then every result
-  Positions,   ///< the positions of OpSchema::collected, in order
+  Unsupported,  ///< no rule: collection fails
+  Nothing,      ///< nothing to collect
+  AllValues,    ///< every operand, then every result
+  Positions,    ///< the positions of OpSchema::collected, in order
 };
 
 struct OpSchema {
@@ -267,7 +267,7 @@ constexpr std::array<uint8_t, maxAttrs> sortAttrsByName(std::span<const AttrDesc
   return order;
 }
 
-} // namespace detail
+}  // namespace detail
 
 // The schema of every operation, as detail::schema_<Class>::schema. Each list
 // ends with a terminating entry, left out of the ArrayRef, so that a row with
@@ -284,11 +284,11 @@ enum OpIndex : unsigned {
 
 /// The names of each row's groups and attributes, numbered in row order:
 /// schema_<Class>::OperandGroup::Name, ResultGroup::Name, AttrIndex::Name.
-#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, ...)                        \
-  namespace schema_##Class {                                                                  \
-  enum class OperandGroup : unsigned { TOSA_SCHEMA_UNPAREN Operands };                        \
-  enum class ResultGroup : unsigned { TOSA_SCHEMA_UNPAREN Results };                          \
-  enum class AttrIndex : unsigned { TOSA_SCHEMA_UNPAREN Attrs };                              \
+#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, ...)   \
+  namespace schema_##Class {                                             \
+    enum class OperandGroup : unsigned { TOSA_SCHEMA_UNPAREN Operands }; \
+    enum class ResultGroup : unsigned { TOSA_SCHEMA_UNPAREN Results };   \
+    enum class AttrIndex : unsigned { TOSA_SCHEMA_UNPAREN Attrs };       \
   }
 #define OPD(Name, name) Name,
 #define OPDS(Name, name, min) Name,
@@ -299,54 +299,55 @@ enum OpIndex : unsigned {
 #define DEF_ATTR(Name, name, Kind, value) Name,
 #include "kova/Dialect/Tosa/TosaOps.def"
 
-#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,  \
-                Extensions, Constants, Collected)                                             \
-  namespace schema_##Class {                                                                  \
-  inline constexpr GroupDesc operands[] = {                                                   \
-      TOSA_SCHEMA_UNPAREN Operands GroupDesc{nullptr, false, 0}};                             \
-  inline constexpr GroupDesc results[] = {                                                    \
-      TOSA_SCHEMA_UNPAREN Results GroupDesc{nullptr, false, 0}};                              \
-  inline constexpr AttrDesc attrs[] = {                                                       \
-      TOSA_SCHEMA_UNPAREN Attrs AttrDesc{"", AttrKind::Bool, AttrPresence::Required}};        \
-  inline constexpr RegionDesc regions[] = {TOSA_SCHEMA_UNPAREN Regions RegionDesc{nullptr}};  \
-  namespace profile_values {                                                                  \
-  using enum Profile;                                                                         \
-  inline constexpr Profile values[] = {Profile{}, TOSA_SCHEMA_UNPAREN Profiles};              \
-  }                                                                                           \
-  namespace extension_values {                                                                \
-  using enum Extension;                                                                       \
-  inline constexpr Extension values[] = {Extension{}, TOSA_SCHEMA_UNPAREN Extensions};        \
-  }                                                                                           \
-  inline constexpr unsigned constantOperands[] = {TOSA_SCHEMA_UNPAREN Constants ~0u};          \
-  inline constexpr CollectItem collectedItems[] = {                                           \
-      TOSA_SCHEMA_UNPAREN Collected CollectItem{CollectItem::NoValues, 0}};                   \
-  inline constexpr std::span<const CollectItem> collectedSpan(collectedItems,                 \
-                                                              std::size(collectedItems) - 1); \
-  inline constexpr size_t numProfiles = std::size(profile_values::values) - 1;                \
-  inline constexpr size_t numExtensions = std::size(extension_values::values) - 1;            \
-  inline constexpr OpSchema schema = {                                                        \
-      opIndex_##Class,                                                                        \
-      std::span<const GroupDesc>(operands, std::size(operands) - 1),                           \
-      std::span<const GroupDesc>(results, std::size(results) - 1),                             \
-      std::span<const AttrDesc>(attrs, std::size(attrs) - 1),                                  \
-      std::span<const RegionDesc>(regions, std::size(regions) - 1),                            \
-      std::span<const Profile>(profile_values::values + 1, numProfiles),                       \
-      std::span<const Extension>(extension_values::values + 1, numExtensions),                 \
-      numProfiles != 0,                                                                       \
-      numExtensions != 0,                                                                     \
-      countGroups(std::span<const GroupDesc>(operands, std::size(operands) - 1)),             \
-      countGroups(std::span<const GroupDesc>(results, std::size(results) - 1)),               \
-      sortAttrsByName(std::span<const AttrDesc>(attrs, std::size(attrs) - 1)),                \
-      std::span<const unsigned>(constantOperands, std::size(constantOperands) - 1),           \
-      collectRuleOf(collectedSpan),                                                           \
-      collectRuleOf(collectedSpan) == CollectRule::Positions ? collectedSpan                  \
-                                                             : collectedSpan.first(0),        \
-  };                                                                                          \
-  static_assert(std::size(attrs) - 1 <= maxAttrs);                                            \
-  static_assert(areSingleGroups(schema.constantOperands, schema.operands),                    \
-                "a constant operand is a single operand");                                    \
-  static_assert(isWellFormedCollection(collectedSpan, schema.attrs),                          \
-                "COLLECT_ALL and COLLECT_NONE stand alone; COLLECT_ATTR names a Type attribute"); \
+#define TOSA_OP(Class, mnemonic, Hooks, Operands, Results, Attrs, Regions, Traits, Profiles,    \
+                Extensions, Constants, Collected)                                               \
+  namespace schema_##Class {                                                                    \
+    inline constexpr GroupDesc operands[] = {                                                   \
+        TOSA_SCHEMA_UNPAREN Operands GroupDesc{nullptr, false, 0}};                             \
+    inline constexpr GroupDesc results[] = {                                                    \
+        TOSA_SCHEMA_UNPAREN Results GroupDesc{nullptr, false, 0}};                              \
+    inline constexpr AttrDesc attrs[] = {                                                       \
+        TOSA_SCHEMA_UNPAREN Attrs AttrDesc{"", AttrKind::Bool, AttrPresence::Required}};        \
+    inline constexpr RegionDesc regions[] = {TOSA_SCHEMA_UNPAREN Regions RegionDesc{nullptr}};  \
+    namespace profile_values {                                                                  \
+    using enum Profile;                                                                         \
+    inline constexpr Profile values[] = {Profile{}, TOSA_SCHEMA_UNPAREN Profiles};              \
+    }                                                                                           \
+    namespace extension_values {                                                                \
+    using enum Extension;                                                                       \
+    inline constexpr Extension values[] = {Extension{}, TOSA_SCHEMA_UNPAREN Extensions};        \
+    }                                                                                           \
+    inline constexpr unsigned constantOperands[] = {TOSA_SCHEMA_UNPAREN Constants ~0u};         \
+    inline constexpr CollectItem collectedItems[] = {                                           \
+        TOSA_SCHEMA_UNPAREN Collected CollectItem{CollectItem::NoValues, 0}};                   \
+    inline constexpr std::span<const CollectItem> collectedSpan(collectedItems,                 \
+                                                                std::size(collectedItems) - 1); \
+    inline constexpr size_t numProfiles = std::size(profile_values::values) - 1;                \
+    inline constexpr size_t numExtensions = std::size(extension_values::values) - 1;            \
+    inline constexpr OpSchema schema = {                                                        \
+        opIndex_##Class,                                                                        \
+        std::span<const GroupDesc>(operands, std::size(operands) - 1),                          \
+        std::span<const GroupDesc>(results, std::size(results) - 1),                            \
+        std::span<const AttrDesc>(attrs, std::size(attrs) - 1),                                 \
+        std::span<const RegionDesc>(regions, std::size(regions) - 1),                           \
+        std::span<const Profile>(profile_values::values + 1, numProfiles),                      \
+        std::span<const Extension>(extension_values::values + 1, numExtensions),                \
+        numProfiles != 0,                                                                       \
+        numExtensions != 0,                                                                     \
+        countGroups(std::span<const GroupDesc>(operands, std::size(operands) - 1)),             \
+        countGroups(std::span<const GroupDesc>(results, std::size(results) - 1)),               \
+        sortAttrsByName(std::span<const AttrDesc>(attrs, std::size(attrs) - 1)),                \
+        std::span<const unsigned>(constantOperands, std::size(constantOperands) - 1),           \
+        collectRuleOf(collectedSpan),                                                           \
+        collectRuleOf(collectedSpan) == CollectRule::Positions ? collectedSpan                  \
+                                                               : collectedSpan.first(0),        \
+    };                                                                                          \
+    static_assert(std::size(attrs) - 1 <= maxAttrs);                                            \
+    static_assert(areSingleGroups(schema.constantOperands, schema.operands),                    \
+                  "a constant operand is a single operand");                                    \
+    static_assert(                                                                              \
+        isWellFormedCollection(collectedSpan, schema.attrs),                                    \
+        "COLLECT_ALL and COLLECT_NONE stand alone; COLLECT_ATTR names a Type attribute");       \
   }
 #define OPD(Name, name) GroupDesc{#name, false, 1},
 #define OPDS(Name, name, min) GroupDesc{#name, true, min},
@@ -373,10 +374,14 @@ inline constexpr const OpSchema *schemas[] = {
 };
 
 /// The schema of row `opIndex`.
-constexpr const OpSchema &getSchema(unsigned opIndex) { return *schemas[opIndex]; }
-constexpr size_t schemaAttrCount(unsigned opIndex) { return getSchema(opIndex).attrs.size(); }
-} // namespace detail
+constexpr const OpSchema &getSchema(unsigned opIndex) {
+  return *schemas[opIndex];
+}
+constexpr size_t schemaAttrCount(unsigned opIndex) {
+  return getSchema(opIndex).attrs.size();
+}
+}  // namespace detail
 
-} // namespace kova::tosa
+}  // namespace kova::tosa
 
-#endif // KOVA_DIALECT_TOSA_TOSASCHEMA_H
+#endif  // KOVA_DIALECT_TOSA_TOSASCHEMA_H

@@ -25,10 +25,9 @@ using InferShapedType = InferShapedTypeOpInterface::Trait<ConcreteOp>;
 namespace detail {
 /// One tensor type per component: ranked or unranked as the component is,
 /// of its element type. Fails when a component has no element type.
-KOVA_EXPORT LogicalResult
-buildInferredTypes(ArrayRef<ShapedTypeComponents> components,
-                   ruda::SmallVectorImpl<Type> &inferredReturnTypes);
-} // namespace detail
+KOVA_EXPORT LogicalResult buildInferredTypes(ArrayRef<ShapedTypeComponents> components,
+                                             ruda::SmallVectorImpl<Type> &inferredReturnTypes);
+}  // namespace detail
 
 template <typename ConcreteOp>
 class InferType : public InferTypeOpInterface::Trait<ConcreteOp> {
@@ -40,13 +39,12 @@ public:
                                         ruda::SmallVectorImpl<Type> &inferredReturnTypes) {
     ruda::SmallVector<ShapedTypeComponents, 2> components;
     if (failed(ConcreteOp::inferReturnTypeComponents(context, location, ValueShapeRange(operands),
-                                                     attributes, properties, regions,
-                                                     components)))
+                                                     attributes, properties, regions, components)))
       return failure();
     return detail::buildInferredTypes(components, inferredReturnTypes);
   }
 };
 
-} // namespace kova::tosa
+}  // namespace kova::tosa
 
-#endif // KOVA_DIALECT_TOSA_TOSASHAPEINFERENCE_H
+#endif  // KOVA_DIALECT_TOSA_TOSASHAPEINFERENCE_H

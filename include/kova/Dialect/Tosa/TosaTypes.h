@@ -19,7 +19,7 @@ struct ShapeTypeStorage : public TypeStorage {
   }
   unsigned rank;
 };
-} // namespace detail
+}  // namespace detail
 
 /// `!tosa.shape<rank>`: a list of `rank` dimension sizes.
 class KOVA_EXPORT shapeType : public Type::TypeBase<shapeType, Type, detail::ShapeTypeStorage> {
@@ -43,9 +43,9 @@ public:
 /// f4E2M1FN 4, mxint8 8; 0 for any other type.
 KOVA_EXPORT unsigned getBitWidth(Type type);
 
-} // namespace kova::tosa
+}  // namespace kova::tosa
 
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::shapeType)
 KOVA_DECLARE_EXPLICIT_TYPE_ID(kova::tosa::mxint8Type)
 
-#endif // KOVA_DIALECT_TOSA_TOSATYPES_H
+#endif  // KOVA_DIALECT_TOSA_TOSATYPES_H

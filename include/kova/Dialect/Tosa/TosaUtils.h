@@ -35,8 +35,8 @@ KOVA_EXPORT LogicalResult EqualizeRanks(ImplicitLocOpBuilder &builder, Value &in
 /// `type` (a tensor type or an element type), or its storage type when that
 /// is quantized; nothing for element types other than integers, floats and
 /// quantized types.
-KOVA_EXPORT std::optional<Value> createZeroPointTensor(OpBuilder &builder, Location loc,
-                                                       Type type, int64_t zp);
+KOVA_EXPORT std::optional<Value> createZeroPointTensor(OpBuilder &builder, Location loc, Type type,
+                                                       int64_t zp);
 
 /// A one-element tensor<1xE> tosa.const holding `value`, E the element type
 /// of `src`: the pad constant of a tosa.pad of `src`. Null for element types
@@ -56,6 +56,6 @@ KOVA_EXPORT RankedTensorType getVariableType(VariableOp variableOp);
 KOVA_EXPORT bool hasUniqueConstantScatterIndices(ShapedType indicesType,
                                                  DenseIntElementsAttr indices);
 
-} // namespace kova::tosa
+}  // namespace kova::tosa
 
-#endif // KOVA_DIALECT_TOSA_TOSAUTILS_H
+#endif  // KOVA_DIALECT_TOSA_TOSAUTILS_H
