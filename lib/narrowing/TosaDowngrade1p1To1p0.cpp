@@ -131,10 +131,7 @@ void TosaDowngrade1p1To1p0Pass::runOnOperation() {
   patterns.add<BoolScatterRewrite>(context);
   FrozenRewritePatternSet frozen(std::move(patterns));
 
-  bool converged = true;
-  for (Region &region : func->getRegions())
-    converged &= succeeded(applyPatternsGreedily(region, frozen));
-  if (!converged)
+  if (failed(applyPatternsGreedily(func.getOperation(), frozen)))
     markPassFailed();
 }
 

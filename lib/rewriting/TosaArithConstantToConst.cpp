@@ -64,11 +64,7 @@ void TosaArithConstantToTosaConstPass::runOnOperation() {
   RewritePatternSet patterns(func->getContext());
   patterns.add<ArithConstantToTosaConst>(func->getContext());
   FrozenRewritePatternSet frozen(std::move(patterns));
-  bool failedToConverge = false;
-  for (Region &region : func->getRegions())
-    if (failed(applyPatternsGreedily(region, frozen)))
-      failedToConverge = true;
-  if (failedToConverge)
+  if (failed(applyPatternsGreedily(func.getOperation(), frozen)))
     markPassFailed();
 }
 

@@ -43,10 +43,7 @@ void TosaLayerwiseConstantFoldPass::runOnOperation() {
   TransposeOp::getCanonicalizationPatterns(patterns, context);
   FrozenRewritePatternSet frozen(std::move(patterns));
 
-  bool converged = true;
-  for (Region &region : func->getRegions())
-    converged &= succeeded(applyPatternsGreedily(region, frozen));
-  if (!converged)
+  if (failed(applyPatternsGreedily(func.getOperation(), frozen)))
     markPassFailed();
 }
 

@@ -131,8 +131,7 @@ void TosaMakeBroadcastable::runOnOperation() {
   FrozenRewritePatternSet frozen(std::move(patterns));
   // Rank alignment never fails the pass: whether the driver converged is
   // not looked at.
-  for (Region &region : func->getRegions())
-    (void)applyPatternsGreedily(region, frozen);
+  (void)applyPatternsGreedily(func.getOperation(), frozen);
 }
 
 }  // namespace

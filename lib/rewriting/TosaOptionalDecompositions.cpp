@@ -23,13 +23,8 @@ public:
     populateTosaDecomposeTransposeConv(context, patterns);
     populateTosaDecomposeDepthwise(context, patterns);
     FrozenRewritePatternSet frozen(std::move(patterns));
-    GreedyRewriteConfig config;
     // Every region is processed, also after one failed to converge.
-    bool converged = true;
-    for (Region &region : func->getRegions())
-      if (failed(applyPatternsGreedily(region, frozen, config)))
-        converged = false;
-    if (!converged)
+    if (failed(applyPatternsGreedily(func.getOperation(), frozen)))
       markPassFailed();
   }
 };
