@@ -481,16 +481,16 @@ LogicalResult runTosaNarrowing(Operation *operation, bool aggressive, bool conve
 
   TypeConverter converter;
   converter.registerConversion([](Type type) { return type; });
-  converter.registerConversion([context](IntegerType type) -> Type {
+  converter.registerConversion([](IntegerType type) -> Type {
     if constexpr (Kind == TosaNarrowKind::Int64ToInt32)
       if (type.getWidth() == 64)
-        return IntegerType::get(context, 32, IntegerType::Signless);
+        return IntegerType::get(type.getContext(), 32, IntegerType::Signless);
     return type;
   });
-  converter.registerConversion([context](FloatType type) -> Type {
+  converter.registerConversion([](FloatType type) -> Type {
     if constexpr (Kind == TosaNarrowKind::Float64ToFloat32)
       if (type.isF64())
-        return Float32Type::get(context);
+        return Float32Type::get(type.getContext());
     return type;
   });
   converter.registerConversion([&converter](RankedTensorType type) -> Type {

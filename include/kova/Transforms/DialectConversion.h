@@ -496,6 +496,9 @@ public:
                       PatternBenefit benefit = 1)
       : ConversionPattern(converter, SourceOp::getOperationName(), benefit, context) {}
 
+  // The operation-level forms stay visible beside the SourceOp ones.
+  using ConversionPattern::matchAndRewrite;
+
   LogicalResult matchAndRewrite(Operation *op, ArrayRef<Value> operands,
                                 ConversionPatternRewriter &rewriter) const final {
     auto sourceOp = ruda::cast<SourceOp>(op);
