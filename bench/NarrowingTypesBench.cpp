@@ -92,6 +92,15 @@ void runConstant(benchmark::State &state, bool resource) {
       break;
     }
     state.PauseTiming();
+    // The context keeps a narrowed resource's blob for its whole life; it is
+    // released here so that each iteration writes into recycled memory, as
+    // the plain loop does, rather than into pages never touched before.
+    if (resource)
+      copy->walk([](Operation *op) {
+        auto attr = ruda::dyn_cast_if_present<DenseResourceElementsAttr>(op->getAttr("values"));
+        if (attr && attr.getElementType().isInteger(32))
+          attr.getRawHandle().getResource()->setBlob(AsmResourceBlob());
+      });
     copy = nullptr;
     state.ResumeTiming();
   }

@@ -15,11 +15,11 @@
 #include "kova/IR/DialectResourceBlobManager.h"
 #include "kova/Transforms/DialectConversion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <vector>
 
 // The double view of a resource constant, instantiated inside the library
 // only (lib/rewriting/TosaFolders.cpp).
@@ -138,57 +138,126 @@ ShapedType convertShaped(ShapedType type, const TypeConverter &converter) {
   return ruda::dyn_cast_if_present<ShapedType>(converter.convertType(type));
 }
 
+/// The value rules on host data: the kind's wide and narrow C++ types and
+/// a loop that narrows a run of values in one pass. The results are those of
+/// convertIntegerConstant and convertFloatConstant.
 template <TosaNarrowKind Kind>
-FailureOr<Attribute> convertDenseIntElementsAttr(ShapedType type, DenseIntElementsAttr attr,
-                                                 const TypeConverter &converter, bool aggressive) {
-  static_assert(Kind == TosaNarrowKind::Int64ToInt32);
+struct HostValues;
+
+template <>
+struct HostValues<TosaNarrowKind::Int64ToInt32> {
+  using Wide = int64_t;
+  using Narrow = int32_t;
+
+  /// Narrows `in` into `out`, saturating; whether every value fitted.
+  static bool narrow(const int64_t *__restrict in, int32_t *__restrict out, size_t count,
+                     bool isUnsigned) {
+    // First the plain truncation, which is all that fitting values need. An
+    // unsigned value fits when it is below 2^31; a signed one when, moved up
+    // by 2^31, it is below 2^32.
+    uint64_t outside = 0;
+    uint64_t bias = isUnsigned ? 0 : uint64_t(1) << 31;
+    unsigned shift = isUnsigned ? 31 : 32;
+    for (size_t i = 0; i < count; ++i) {
+      uint64_t value = uint64_t(in[i]);
+      outside |= (value + bias) >> shift;
+      out[i] = int32_t(value);
+    }
+    if (outside == 0)
+      return true;
+    for (size_t i = 0; i < count; ++i) {
+      int64_t value = in[i];
+      if (isUnsigned)
+        out[i] = int32_t(std::min(uint64_t(value), uint64_t(kInt32Max)));
+      else
+        out[i] = int32_t(std::clamp(value, kInt32Min, kInt32Max));
+    }
+    return false;
+  }
+};
+
+template <>
+struct HostValues<TosaNarrowKind::Float64ToFloat32> {
+  using Wide = double;
+  using Narrow = float;
+
+  /// Narrows `in` into `out`, rounding to nearest even; whether every value
+  /// was exact. NaNs go through the APFloat rule, which decides what their
+  /// payload becomes and whether that loses information.
+  static bool narrow(const double *in, float *out, size_t count, bool) {
+    bool exact = true;
+    bool anyNaN = false;
+    for (size_t i = 0; i < count; ++i) {
+      double value = in[i];
+      float narrow = static_cast<float>(value);
+      anyNaN |= value != value;
+      exact &= static_cast<double>(narrow) == value;
+      out[i] = narrow;
+    }
+    if (!anyNaN)
+      return exact;
+    exact = true;
+    for (size_t i = 0; i < count; ++i) {
+      double value = in[i];
+      if (value == value) {
+        exact &= static_cast<double>(out[i]) == value;
+        continue;
+      }
+      bool losesInfo = false;
+      ruda::APFloat converted(value);
+      (void)converted.convert(ruda::APFloat::IEEEsingle(), ruda::RoundingMode::NearestTiesToEven,
+                              &losesInfo);
+      exact &= !losesInfo;
+      uint32_t bits = uint32_t(converted.bitcastToAPInt().getZExtValue());
+      std::memcpy(&out[i], &bits, sizeof(bits));
+    }
+    return exact;
+  }
+};
+
+/// Narrows `values` into `out` (as many elements); false as soon as a block
+/// holds a value that would change, unless aggressive.
+template <TosaNarrowKind Kind>
+bool narrowHostValues(ArrayRef<typename HostValues<Kind>::Wide> values,
+                      typename HostValues<Kind>::Narrow *out, bool aggressive, bool isUnsigned) {
+  // Blocks small enough to stop soon after a value that does not fit, large
+  // enough to keep the loop's checks out of the way.
+  constexpr size_t kBlock = 4096;
+  for (size_t begin = 0; begin < values.size(); begin += kBlock) {
+    size_t count = std::min(kBlock, values.size() - begin);
+    bool exact = HostValues<Kind>::narrow(values.data() + begin, out + begin, count, isUnsigned);
+    if (!exact && !aggressive)
+      return false;
+  }
+  return true;
+}
+
+/// A dense constant of the wide element type narrowed in one pass over its
+/// storage, which holds the values in host order (one value for a splat).
+template <TosaNarrowKind Kind>
+FailureOr<Attribute> convertDenseElementsAttr(ShapedType type, DenseElementsAttr attr,
+                                              const TypeConverter &converter, bool aggressive) {
+  using Wide = typename HostValues<Kind>::Wide;
+  using Narrow = typename HostValues<Kind>::Narrow;
   if (!isWideScalar<Kind>(type.getElementType()))
     return Attribute(attr);
   ShapedType converted = convertShaped(type, converter);
-  if (!converted)
+  if (!converted || !isWideScalar<Kind>(attr.getElementType()) ||
+      DenseElementsAttr::getElementStorageBytes(converted.getElementType()) != sizeof(Narrow))
     return failure();
-  auto newElement = ruda::dyn_cast<IntegerType>(converted.getElementType());
-  if (!newElement)
+  ArrayRef<char> raw = attr.getRawData();
+  size_t count = raw.size() / sizeof(Wide);
+  // The storage is aligned for any element type.
+  ArrayRef<Wide> values(reinterpret_cast<const Wide *>(raw.data()), count);
+  DenseElementsAttr::OwnedRawBuffer buffer(count * sizeof(Narrow));
+  if (!narrowHostValues<Kind>(values, reinterpret_cast<Narrow *>(buffer.data()), aggressive,
+                              isUnsignedType(type.getElementType())))
     return failure();
-  bool isUnsigned = isUnsignedType(type.getElementType());
-  if (!aggressive)
-    for (const ruda::APInt &value : attr)
-      if (!convertIntegerConstant(newElement, value, false, isUnsigned))
-        return failure();
-  return Attribute(attr.mapValues(newElement, [&](const ruda::APInt &value) {
-    return *convertIntegerConstant(newElement, value, true, isUnsigned);
-  }));
-}
-
-template <TosaNarrowKind Kind>
-FailureOr<Attribute> convertDenseFPElementsAttr(ShapedType type, DenseFPElementsAttr attr,
-                                                const TypeConverter &converter, bool aggressive) {
-  static_assert(Kind == TosaNarrowKind::Float64ToFloat32);
-  if (!isWideScalar<Kind>(type.getElementType()))
-    return Attribute(attr);
-  ShapedType converted = convertShaped(type, converter);
-  if (!converted)
+  DenseElementsAttr narrowed =
+      DenseElementsAttr::getFromOwnedRawBuffer(converted, std::move(buffer));
+  if (!narrowed)
     return failure();
-  auto newElement = ruda::dyn_cast<FloatType>(converted.getElementType());
-  if (!newElement)
-    return failure();
-  if (!aggressive)
-    for (const ruda::APFloat &value : attr)
-      if (!convertFloatConstant(newElement, value, false))
-        return failure();
-  return Attribute(attr.mapValues(newElement, [&](const ruda::APFloat &value) {
-    return convertFloatConstant(newElement, value, true)->bitcastToAPInt();
-  }));
-}
-
-/// A new, owning, 4-byte aligned blob holding `values`.
-template <typename T>
-AsmResourceBlob makeNarrowedBlob(const std::vector<T> &values) {
-  static_assert(sizeof(T) == 4);
-  AsmResourceBlob blob = HeapAsmResourceBlob::allocate(values.size() * 4, 4, true);
-  if (!values.empty())
-    std::memcpy(blob.getMutableData().data(), values.data(), values.size() * 4);
-  return blob;
+  return Attribute(narrowed);
 }
 
 template <TosaNarrowKind Kind>
@@ -196,8 +265,8 @@ FailureOr<Attribute> convertDenseResourceElementsAttr(ShapedType type,
                                                       DenseResourceElementsAttr attr,
                                                       const TypeConverter &converter,
                                                       bool aggressive) {
-  using Wide = std::conditional_t<Kind == TosaNarrowKind::Int64ToInt32, int64_t, double>;
-  using Narrow = std::conditional_t<Kind == TosaNarrowKind::Int64ToInt32, int32_t, float>;
+  using Wide = typename HostValues<Kind>::Wide;
+  using Narrow = typename HostValues<Kind>::Narrow;
   if (!kova::detail::DenseResourceElementsAttrBase<Wide>::classof(attr))
     return Attribute(attr);
   ShapedType converted = convertShaped(type, converter);
@@ -207,33 +276,11 @@ FailureOr<Attribute> convertDenseResourceElementsAttr(ShapedType type,
   if (!values)
     return failure();
 
-  std::vector<Narrow> narrowed;
-  narrowed.reserve(values->size());
-  if constexpr (Kind == TosaNarrowKind::Int64ToInt32) {
-    bool isUnsigned = isUnsignedType(attr.getElementType());
-    for (int64_t value : *values) {
-      if (isUnsigned && value < 0) {
-        // Above the signed 64-bit range when read as unsigned.
-        if (!aggressive)
-          return failure();
-        narrowed.push_back(int32_t(kInt32Max));
-        continue;
-      }
-      if (value < kInt32Min || value > kInt32Max) {
-        if (!aggressive)
-          return failure();
-        value = value < kInt32Min ? kInt32Min : kInt32Max;
-      }
-      narrowed.push_back(int32_t(value));
-    }
-  } else {
-    for (double value : *values) {
-      float narrow = static_cast<float>(value);
-      if (!aggressive && static_cast<double>(narrow) != value)
-        return failure();
-      narrowed.push_back(narrow);
-    }
-  }
+  AsmResourceBlob blob =
+      HeapAsmResourceBlob::allocate(values->size() * sizeof(Narrow), alignof(Narrow), true);
+  auto *out = reinterpret_cast<Narrow *>(blob.getMutableData().data());
+  if (!narrowHostValues<Kind>(*values, out, aggressive, isUnsignedType(attr.getElementType())))
+    return failure();
 
   // The narrowed data goes under a fresh key: the old blob may be used
   // elsewhere, with its own 64-bit type, and stays as it is.
@@ -241,7 +288,7 @@ FailureOr<Attribute> convertDenseResourceElementsAttr(ShapedType type,
   context->getOrLoadDialect("builtin");
   auto &manager = DenseResourceElementsHandle::getManagerInterface(context);
   std::string key = attr.getRawHandle().getKey().str() + "_narrowed";
-  DenseResourceElementsHandle handle = manager.insert(key, makeNarrowedBlob(narrowed));
+  DenseResourceElementsHandle handle = manager.insert(key, std::move(blob));
   return Attribute(DenseResourceElementsAttr::get(converted, handle));
 }
 
@@ -530,7 +577,7 @@ LogicalResult runTosaNarrowing(Operation *operation, bool aggressive, bool conve
     });
     converter.registerTypeAttributeConversion(
         [&converter, aggressive](ShapedType type, DenseIntElementsAttr attr) {
-          return toResult(convertDenseIntElementsAttr<Kind>(type, attr, converter, aggressive));
+          return toResult(convertDenseElementsAttr<Kind>(type, attr, converter, aggressive));
         });
   } else {
     converter.registerTypeAttributeConversion([aggressive](FloatType, FloatAttr attr) {
@@ -538,7 +585,7 @@ LogicalResult runTosaNarrowing(Operation *operation, bool aggressive, bool conve
     });
     converter.registerTypeAttributeConversion(
         [&converter, aggressive](ShapedType type, DenseFPElementsAttr attr) {
-          return toResult(convertDenseFPElementsAttr<Kind>(type, attr, converter, aggressive));
+          return toResult(convertDenseElementsAttr<Kind>(type, attr, converter, aggressive));
         });
   }
 
