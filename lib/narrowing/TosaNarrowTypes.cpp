@@ -138,9 +138,20 @@ ShapedType convertShaped(ShapedType type, const TypeConverter &converter) {
   return ruda::dyn_cast_if_present<ShapedType>(converter.convertType(type));
 }
 
+/// How the values of a constant are read and judged.
+struct HostValueRule {
+  /// Integers: the 64-bit values are unsigned.
+  bool isUnsigned = false;
+  /// Floats: a NaN is judged by the APFloat conversion, which keeps its
+  /// payload when it fits (dense constants), rather than by the round trip,
+  /// in which a NaN never equals itself and is refused (resources).
+  bool nanAsAPFloat = false;
+};
+
 /// The value rules on host data: the kind's wide and narrow C++ types and
 /// a loop that narrows a run of values in one pass. The results are those of
-/// convertIntegerConstant and convertFloatConstant.
+/// convertIntegerConstant and convertFloatConstant, apart from the NaN rule
+/// of resources.
 template <TosaNarrowKind Kind>
 struct HostValues;
 
@@ -151,7 +162,8 @@ struct HostValues<TosaNarrowKind::Int64ToInt32> {
 
   /// Narrows `in` into `out`, saturating; whether every value fitted.
   static bool narrow(const int64_t *__restrict in, int32_t *__restrict out, size_t count,
-                     bool isUnsigned) {
+                     HostValueRule rule) {
+    bool isUnsigned = rule.isUnsigned;
     // First the plain truncation, which is all that fitting values need. An
     // unsigned value fits when it is below 2^31; a signed one when, moved up
     // by 2^31, it is below 2^32.
@@ -182,9 +194,9 @@ struct HostValues<TosaNarrowKind::Float64ToFloat32> {
   using Narrow = float;
 
   /// Narrows `in` into `out`, rounding to nearest even; whether every value
-  /// was exact. NaNs go through the APFloat rule, which decides what their
-  /// payload becomes and whether that loses information.
-  static bool narrow(const double *in, float *out, size_t count, bool) {
+  /// was exact.
+  static bool narrow(const double *__restrict in, float *__restrict out, size_t count,
+                     HostValueRule rule) {
     bool exact = true;
     bool anyNaN = false;
     for (size_t i = 0; i < count; ++i) {
@@ -194,7 +206,7 @@ struct HostValues<TosaNarrowKind::Float64ToFloat32> {
       exact &= static_cast<double>(narrow) == value;
       out[i] = narrow;
     }
-    if (!anyNaN)
+    if (!anyNaN || !rule.nanAsAPFloat)
       return exact;
     exact = true;
     for (size_t i = 0; i < count; ++i) {
@@ -219,13 +231,13 @@ struct HostValues<TosaNarrowKind::Float64ToFloat32> {
 /// holds a value that would change, unless aggressive.
 template <TosaNarrowKind Kind>
 bool narrowHostValues(ArrayRef<typename HostValues<Kind>::Wide> values,
-                      typename HostValues<Kind>::Narrow *out, bool aggressive, bool isUnsigned) {
+                      typename HostValues<Kind>::Narrow *out, bool aggressive, HostValueRule rule) {
   // Blocks small enough to stop soon after a value that does not fit, large
   // enough to keep the loop's checks out of the way.
   constexpr size_t kBlock = 4096;
   for (size_t begin = 0; begin < values.size(); begin += kBlock) {
     size_t count = std::min(kBlock, values.size() - begin);
-    bool exact = HostValues<Kind>::narrow(values.data() + begin, out + begin, count, isUnsigned);
+    bool exact = HostValues<Kind>::narrow(values.data() + begin, out + begin, count, rule);
     if (!exact && !aggressive)
       return false;
   }
@@ -250,8 +262,8 @@ FailureOr<Attribute> convertDenseElementsAttr(ShapedType type, DenseElementsAttr
   // The storage is aligned for any element type.
   ArrayRef<Wide> values(reinterpret_cast<const Wide *>(raw.data()), count);
   DenseElementsAttr::OwnedRawBuffer buffer(count * sizeof(Narrow));
-  if (!narrowHostValues<Kind>(values, reinterpret_cast<Narrow *>(buffer.data()), aggressive,
-                              isUnsignedType(type.getElementType())))
+  HostValueRule rule{isUnsignedType(type.getElementType()), /*nanAsAPFloat=*/true};
+  if (!narrowHostValues<Kind>(values, reinterpret_cast<Narrow *>(buffer.data()), aggressive, rule))
     return failure();
   DenseElementsAttr narrowed =
       DenseElementsAttr::getFromOwnedRawBuffer(converted, std::move(buffer));
@@ -279,7 +291,8 @@ FailureOr<Attribute> convertDenseResourceElementsAttr(ShapedType type,
   AsmResourceBlob blob =
       HeapAsmResourceBlob::allocate(values->size() * sizeof(Narrow), alignof(Narrow), true);
   auto *out = reinterpret_cast<Narrow *>(blob.getMutableData().data());
-  if (!narrowHostValues<Kind>(*values, out, aggressive, isUnsignedType(attr.getElementType())))
+  HostValueRule rule{isUnsignedType(attr.getElementType()), /*nanAsAPFloat=*/false};
+  if (!narrowHostValues<Kind>(*values, out, aggressive, rule))
     return failure();
 
   // The narrowed data goes under a fresh key: the old blob may be used

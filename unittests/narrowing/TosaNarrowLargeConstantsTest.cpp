@@ -125,7 +125,7 @@ TEST_F(TosaNarrowLargeConstantsTest, OneValueOutsideAtEachPosition) {
   };
   // The values that fit: the ends of the 32-bit range and small values for
   // the integers, values exact in f32 (the largest finite, the smallest
-  // subnormal, -0.0, infinities, a quiet NaN) for the floats.
+  // subnormal, -0.0, an infinity, the smallest normal) for the floats.
   auto fitting = [](const Case &c, size_t i) -> uint64_t {
     if (c.floatPass) {
       const double exact[] = {1.5,
@@ -133,7 +133,7 @@ TEST_F(TosaNarrowLargeConstantsTest, OneValueOutsideAtEachPosition) {
                               double(std::numeric_limits<float>::max()),
                               double(std::numeric_limits<float>::denorm_min()),
                               -std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(),
+                              -double(std::numeric_limits<float>::min()),
                               double(i)};
       return bitsOf(exact[i % 7]);
     }
@@ -144,10 +144,7 @@ TEST_F(TosaNarrowLargeConstantsTest, OneValueOutsideAtEachPosition) {
   };
   auto narrowExactly = [](const Case &c, uint64_t value) -> uint32_t {
     if (c.floatPass) {
-      double wide = doubleOf(value);
-      if (std::isnan(wide))
-        return 0x7FC00000u;
-      return bitsOf(static_cast<float>(wide));
+      return bitsOf(static_cast<float>(doubleOf(value)));
     }
     return uint32_t(value);
   };
@@ -184,8 +181,7 @@ TEST_F(TosaNarrowLargeConstantsTest, OneValueOutsideAtEachPosition) {
   }
 }
 
-// Everything fits: default mode gives the same bits as aggressive mode would,
-// and a quiet NaN keeps its sign.
+// Everything fits: default mode gives every value exactly.
 TEST_F(TosaNarrowLargeConstantsTest, EverythingFits) {
   struct Case {
     const char *elementType;
@@ -197,10 +193,9 @@ TEST_F(TosaNarrowLargeConstantsTest, EverythingFits) {
     std::vector<uint32_t> expected(kCount);
     for (size_t i = 0; i < kCount; ++i) {
       if (c.floatPass) {
-        double value = (i % 5 == 4) ? -std::numeric_limits<double>::quiet_NaN()
-                                    : double(int64_t(i) - 6000) / 8;
+        double value = double(int64_t(i) - 6000) / 8;
         data[i] = bitsOf(value);
-        expected[i] = std::isnan(value) ? 0xFFC00000u : bitsOf(static_cast<float>(value));
+        expected[i] = bitsOf(static_cast<float>(value));
       } else {
         int64_t value = c.elementType[0] == 'u' ? int64_t(2147483647 - i) : int64_t(i) - 6000;
         data[i] = uint64_t(value);
@@ -212,6 +207,45 @@ TEST_F(TosaNarrowLargeConstantsTest, EverythingFits) {
       OwningOpRef<ModuleOp> module = makeModule(c.elementType, data, resource);
       ASSERT_TRUE(module) << name;
       ASSERT_TRUE(run(c.floatPass, false, *module)) << name << diagnostics.str();
+      EXPECT_EQ(narrowedBits(*module, kCount), expected) << name;
+    }
+  }
+}
+
+// Quiet NaNs of both signs among exact values, in the last block: a dense
+// constant keeps them in default mode, as the conversion of each value does;
+// a resource refuses them, since a NaN never equals its round trip, and
+// keeps them as NaNs when aggressive.
+TEST_F(TosaNarrowLargeConstantsTest, NaNs) {
+  std::vector<uint64_t> data(kCount);
+  std::vector<uint32_t> expected(kCount);
+  for (size_t i = 0; i < kCount; ++i) {
+    double value = double(i) / 4;
+    if (i == kCount - 3)
+      value = std::numeric_limits<double>::quiet_NaN();
+    if (i == kCount - 1)
+      value = -std::numeric_limits<double>::quiet_NaN();
+    data[i] = bitsOf(value);
+    expected[i] = bitsOf(static_cast<float>(value));
+  }
+  expected[kCount - 3] = 0x7FC00000u;
+  expected[kCount - 1] = 0xFFC00000u;
+  struct Case {
+    bool resource;
+    bool aggressive;
+    bool narrowed;
+  };
+  const Case cases[] = {
+      {false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
+  for (const Case &c : cases) {
+    std::string name = std::string(c.resource ? "resource" : "dense") +
+                       (c.aggressive ? " (aggressive)" : " (default)");
+    OwningOpRef<ModuleOp> module = makeModule("f64", data, c.resource);
+    ASSERT_TRUE(module) << name;
+    bool ok = run(true, c.aggressive, *module);
+    diagnostics.clear();
+    ASSERT_EQ(ok, c.narrowed) << name;
+    if (ok) {
       EXPECT_EQ(narrowedBits(*module, kCount), expected) << name;
     }
   }
