@@ -244,18 +244,28 @@ bool narrowHostValues(ArrayRef<typename HostValues<Kind>::Wide> values,
   return true;
 }
 
+/// Whether `type` is the narrow element type of the kind, which the host
+/// loops write: i32 or f32.
+template <TosaNarrowKind Kind>
+bool isNarrowScalar(Type type) {
+  if constexpr (Kind == TosaNarrowKind::Int64ToInt32)
+    return ruda::isa<IntegerType>(type) && type.isInteger(32);
+  else
+    return type.isF32();
+}
+
 /// A dense constant of the wide element type narrowed in one pass over its
 /// storage, which holds the values in host order (one value for a splat).
 template <TosaNarrowKind Kind>
-FailureOr<Attribute> convertDenseElementsAttr(ShapedType type, DenseElementsAttr attr,
-                                              const TypeConverter &converter, bool aggressive) {
+FailureOr<Attribute> narrowDenseElements(ShapedType type, DenseElementsAttr attr,
+                                         const TypeConverter &converter, bool aggressive) {
   using Wide = typename HostValues<Kind>::Wide;
   using Narrow = typename HostValues<Kind>::Narrow;
   if (!isWideScalar<Kind>(type.getElementType()))
     return Attribute(attr);
   ShapedType converted = convertShaped(type, converter);
-  if (!converted || !isWideScalar<Kind>(attr.getElementType()) ||
-      DenseElementsAttr::getElementStorageBytes(converted.getElementType()) != sizeof(Narrow))
+  if (!converted || !isNarrowScalar<Kind>(converted.getElementType()) ||
+      !isWideScalar<Kind>(attr.getElementType()))
     return failure();
   ArrayRef<char> raw = attr.getRawData();
   size_t count = raw.size() / sizeof(Wide);
@@ -270,6 +280,20 @@ FailureOr<Attribute> convertDenseElementsAttr(ShapedType type, DenseElementsAttr
   if (!narrowed)
     return failure();
   return Attribute(narrowed);
+}
+
+template <TosaNarrowKind Kind>
+FailureOr<Attribute> convertDenseIntElementsAttr(ShapedType type, DenseIntElementsAttr attr,
+                                                 const TypeConverter &converter, bool aggressive) {
+  static_assert(Kind == TosaNarrowKind::Int64ToInt32);
+  return narrowDenseElements<Kind>(type, attr, converter, aggressive);
+}
+
+template <TosaNarrowKind Kind>
+FailureOr<Attribute> convertDenseFPElementsAttr(ShapedType type, DenseFPElementsAttr attr,
+                                                const TypeConverter &converter, bool aggressive) {
+  static_assert(Kind == TosaNarrowKind::Float64ToFloat32);
+  return narrowDenseElements<Kind>(type, attr, converter, aggressive);
 }
 
 template <TosaNarrowKind Kind>
@@ -590,7 +614,7 @@ LogicalResult runTosaNarrowing(Operation *operation, bool aggressive, bool conve
     });
     converter.registerTypeAttributeConversion(
         [&converter, aggressive](ShapedType type, DenseIntElementsAttr attr) {
-          return toResult(convertDenseElementsAttr<Kind>(type, attr, converter, aggressive));
+          return toResult(convertDenseIntElementsAttr<Kind>(type, attr, converter, aggressive));
         });
   } else {
     converter.registerTypeAttributeConversion([aggressive](FloatType, FloatAttr attr) {
@@ -598,7 +622,7 @@ LogicalResult runTosaNarrowing(Operation *operation, bool aggressive, bool conve
     });
     converter.registerTypeAttributeConversion(
         [&converter, aggressive](ShapedType type, DenseFPElementsAttr attr) {
-          return toResult(convertDenseElementsAttr<Kind>(type, attr, converter, aggressive));
+          return toResult(convertDenseFPElementsAttr<Kind>(type, attr, converter, aggressive));
         });
   }
 
