@@ -119,4 +119,11 @@ ResourceBlobManagerDialectInterface &DenseResourceElementsHandle::getManagerInte
   return context->getOrLoadDialect<BuiltinDialect>()->getBlobManagerInterface();
 }
 
+// Out of line: GCC cannot tell, where this is inlined into callers, that an
+// empty optional is never moved from, and warns of uninitialised bytes.
+DenseResourceElementsHandle ResourceBlobManagerDialectInterface::insert(
+    StringRef key, std::optional<AsmResourceBlob> blob) {
+  return DenseResourceElementsHandle(&manager->insert(key, std::move(blob)), dialect);
+}
+
 }  // namespace kova

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kova {
 
@@ -40,7 +41,11 @@ public:
         dataAlignment(dataAlignment),
         deleter(std::move(deleter)),
         dataIsMutable(dataIsMutable) {}
-  AsmResourceBlob(AsmResourceBlob &&other) noexcept { *this = std::move(other); }
+  AsmResourceBlob(AsmResourceBlob &&other) noexcept
+      : data(std::exchange(other.data, {})),
+        dataAlignment(other.dataAlignment),
+        deleter(std::exchange(other.deleter, nullptr)),
+        dataIsMutable(other.dataIsMutable) {}
   AsmResourceBlob &operator=(AsmResourceBlob &&other) noexcept {
     if (this != &other) {
       release();
@@ -194,9 +199,7 @@ public:
   DialectResourceBlobManager &getBlobManager() { return *manager; }
   Dialect *getDialect() const { return dialect; }
   /// Inserts a blob (making the key unique) and gives its handle.
-  DenseResourceElementsHandle insert(StringRef key, std::optional<AsmResourceBlob> blob = {}) {
-    return DenseResourceElementsHandle(&manager->insert(key, std::move(blob)), dialect);
-  }
+  DenseResourceElementsHandle insert(StringRef key, std::optional<AsmResourceBlob> blob = {});
   /// The handle of an existing key, or a null handle.
   DenseResourceElementsHandle lookup(StringRef key) {
     auto *entry = manager->lookup(key);
