@@ -18,10 +18,10 @@ and its goal; exits 1 when a ratio is above its goal, 2 when a run fails.
 
 import argparse
 import os
-import re
-import subprocess
 import sys
 import tempfile
+
+from callgrind_count import count_instructions
 
 OPS = 100000
 
@@ -34,22 +34,11 @@ BENCHMARKS = [
 
 
 def count(valgrind, bench, name, repetitions, workdir):
-    out = os.path.join(workdir, "callgrind.out")
-    cmd = [valgrind, "--tool=callgrind", "--callgrind-out-file=" + out, "--collect-atstart=no",
-           "--toggle-collect=*::%s(benchmark::State&)" % name, bench,
-           "--benchmark_filter=^%s/%d$" % (name, OPS), "--benchmark_min_time=0.000001",
-           "--benchmark_repetitions=%d" % repetitions]
-    run = subprocess.run(cmd, capture_output=True, text=True)
-    if run.returncode != 0:
-        sys.stderr.write("failed: %s\n%s" % (" ".join(cmd), run.stderr[-2000:]))
-        sys.exit(2)
-    with open(out) as f:
-        for line in f:
-            m = re.match(r"^summary: (\d+)", line)
-            if m:
-                return int(m.group(1))
-    sys.stderr.write("no summary in %s\n" % out)
-    sys.exit(2)
+    # Collection starts off and is on only inside the benchmark function.
+    return count_instructions(
+        valgrind, ["--collect-atstart=no", bench, "--benchmark_filter=^%s/%d$" % (name, OPS),
+                   "--benchmark_min_time=0.000001", "--benchmark_repetitions=%d" % repetitions],
+        workdir, ["*::%s(benchmark::State&)" % name])
 
 
 def main(argv):

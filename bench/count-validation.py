@@ -17,10 +17,11 @@ figure is above its goal, 2 when a run fails.
 
 import argparse
 import os
-import re
 import subprocess
 import sys
 import tempfile
+
+from callgrind_count import count_instructions
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -34,21 +35,9 @@ RUN_FUNCTION = "kova::tosa::TosaValidation::runOnOperation()"
 
 
 def count(valgrind, kova_opt, model, strict, workdir):
-    out = os.path.join(workdir, "callgrind.out")
     flag = "--tosa-validate" + ("=strict-op-spec-alignment" if strict else "")
-    cmd = [valgrind, "--tool=callgrind", "--callgrind-out-file=" + out,
-           "--toggle-collect=" + RUN_FUNCTION, kova_opt, model, flag, "-o", os.devnull]
-    run = subprocess.run(cmd, capture_output=True, text=True)
-    if run.returncode != 0:
-        sys.stderr.write("failed: %s\n%s" % (" ".join(cmd), run.stderr[-2000:]))
-        sys.exit(2)
-    with open(out) as f:
-        for line in f:
-            m = re.match(r"^summary: (\d+)", line)
-            if m:
-                return int(m.group(1))
-    sys.stderr.write("no summary in %s\n" % out)
-    sys.exit(2)
+    return count_instructions(valgrind, [kova_opt, model, flag, "-o", os.devnull], workdir,
+                              [RUN_FUNCTION])
 
 
 def main(argv):
