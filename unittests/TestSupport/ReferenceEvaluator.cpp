@@ -157,6 +157,7 @@ private:
 
   LogicalResult evaluate(Operation *op);
   LogicalResult evaluateConst(ElementsAttr attr, TensorValue &out);
+  LogicalResult readResource(DenseResourceElementsAttr attr, std::vector<double> &read);
   LogicalResult evaluateCast(Operation *op, const TensorValue &in, TensorValue &out);
   LogicalResult evaluateGatherScatter(bool scatter, const std::vector<const TensorValue *> &inputs,
                                       TensorValue &out);
@@ -191,7 +192,10 @@ LogicalResult Evaluator::evaluateConst(ElementsAttr attr, TensorValue &out) {
   int64_t count = out.getNumElements();
   Type elementType = type.getElementType();
   std::vector<double> read;
-  if (ruda::isa<IntegerType>(elementType) || elementType.isIndex()) {
+  if (auto resource = ruda::dyn_cast<DenseResourceElementsAttr>(Attribute(attr))) {
+    if (failed(readResource(resource, read)))
+      return failure();
+  } else if (ruda::isa<IntegerType>(elementType) || elementType.isIndex()) {
     auto ints = attr.tryGetValues<ruda::APInt>();
     if (failed(ints))
       return fail("an integer constant whose values cannot be read");
@@ -211,6 +215,44 @@ LogicalResult Evaluator::evaluateConst(ElementsAttr attr, TensorValue &out) {
   out.elements.resize(size_t(count));
   for (int64_t i = 0; i < count; ++i)
     out.elements[size_t(i)] = read.size() == 1 ? read[0] : read[size_t(i)];
+  return success();
+}
+
+/// The elements of a resource constant, read from the blob's bytes as
+/// little-endian values of the element type's storage size (integers of up
+/// to 64 bits, in their signedness, and floats).
+LogicalResult Evaluator::readResource(DenseResourceElementsAttr attr, std::vector<double> &read) {
+  const AsmResourceBlob *blob = attr.getRawHandle().getBlob();
+  if (!blob)
+    return fail("a resource constant without data");
+  Type elementType = attr.getElementType();
+  auto intType = ruda::dyn_cast<IntegerType>(elementType);
+  auto floatType = ruda::dyn_cast<FloatType>(elementType);
+  if ((!intType && !floatType) || elementType.getIntOrFloatBitWidth() > 64)
+    return fail("a resource constant of an element type the evaluator does not read");
+  unsigned width = elementType.getIntOrFloatBitWidth();
+  size_t bytes = (width + 7) / 8;
+  ArrayRef<char> data = blob->getData();
+  if (data.size() != size_t(attr.getNumElements()) * bytes)
+    return fail("a resource constant whose data does not match its type");
+  for (size_t i = 0; i < data.size(); i += bytes) {
+    uint64_t bits = 0;
+    for (size_t b = 0; b < bytes; ++b)
+      bits |= uint64_t(uint8_t(data[i + b])) << (8 * b);
+    if (width < 64)
+      bits &= (uint64_t(1) << width) - 1;
+    if (floatType) {
+      read.push_back(
+          ruda::APFloat(floatType.getFloatSemantics(), ruda::APInt(width, bits)).convertToDouble());
+    } else if (isUnsigned(intType) || width == 1) {
+      read.push_back(double(bits));
+    } else {
+      // Sign-extend from the top bit of the element.
+      if (width < 64 && (bits >> (width - 1)) & 1)
+        bits |= ~((uint64_t(1) << width) - 1);
+      read.push_back(double(int64_t(bits)));
+    }
+  }
   return success();
 }
 

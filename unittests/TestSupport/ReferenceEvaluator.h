@@ -20,7 +20,9 @@
 // tosa.transpose_conv2d (with their zero points and accumulator types), and
 // func.return. Anything else is an error that names
 // the operation. Operands of elementwise operations with a lower rank
-// broadcast as if 1s were prepended to their shapes.
+// broadcast as if 1s were prepended to their shapes. A constant's values
+// may be dense or live in a resource blob, read as little-endian elements
+// of the constant's type.
 #ifndef KOVA_UNITTESTS_EVALUATOR_REFERENCEEVALUATOR_H
 #define KOVA_UNITTESTS_EVALUATOR_REFERENCEEVALUATOR_H
 

@@ -5,6 +5,7 @@
 #include "kova/Dialect/Func/FuncOps.h"
 #include "kova/Dialect/Tosa/TosaOps.h"
 #include "kova/IR/BuiltinOps.h"
+#include "kova/IR/DenseElementsAttr.h"
 #include "kova/IR/Diagnostics.h"
 #include "kova/Parser/Parser.h"
 
@@ -379,3 +380,67 @@ func.func @f(%x: tensor<1x2x1x1xi8>, %w: tensor<1x2x1x1xi8>) -> tensor<1x3x1x1xi
 }
 
 }  // namespace
+
+// Resource constants are read from their blob's bytes in the signedness and
+// format of their element type; a missing blob, or one whose size does not
+// suit the type, is an error.
+TEST_F(ReferenceEvaluatorTest, ResourceConstants) {
+  struct Case {
+    const char *type;
+    const char *blob;      // nullptr: the resources section does not define it.
+    TensorValue expected;  // Shape [-1]: the evaluation fails with `error`.
+    const char *error;
+  };
+  const Case cases[] = {
+      {"tensor<2xi64>",
+       "align(8) \"0xFFFFFFFFFFFFFFFF0000008000000000\"",
+       {{2}, {-1, 2147483648.0}},
+       ""},
+      {"tensor<1xui64>", "align(8) \"0xFFFFFFFF00000000\"", {{1}, {4294967295.0}}, ""},
+      {"tensor<2xi32>", "align(4) \"0x00000080FFFFFF7F\"", {{2}, {-2147483648.0, 2147483647}}, ""},
+      {"tensor<2xi16>", "align(2) \"0xFFFF0080\"", {{2}, {-1, -32768}}, ""},
+      {"tensor<2xf64>", "align(8) \"0x0000000000000080000000000000F83F\"", {{2}, {-0.0, 1.5}}, ""},
+      {"tensor<1xf32>", "align(4) \"0x0000C0BF\"", {{1}, {-1.5}}, ""},
+      {"tensor<0xi64>", "align(8) \"0x\"", {{0}, {}}, ""},
+      {"tensor<2xi64>", nullptr, {{-1}, {}}, "a resource constant without data"},
+  };
+  for (const Case &c : cases) {
+    std::string text = std::string("func.func @f() -> ") + c.type +
+                       " {\n  %0 = tosa.const {values = dense_resource<r> : " + c.type +
+                       "} : () -> " + c.type + "\n  func.return %0 : " + c.type + "\n}\n";
+    if (c.blob)
+      text += std::string("resources {\n  r = ") + c.blob + "\n}\n";
+    message.clear();
+    TensorValue r = run(text, {});
+    EXPECT_EQ(r, c.expected) << c.type << ": " << toString(r) << " " << message;
+    if (!r.elements.empty()) {
+      EXPECT_EQ(std::signbit(r.elements.front()), std::signbit(c.expected.elements.front()))
+          << c.type;
+    }
+    EXPECT_EQ(message, c.error) << c.type;
+  }
+
+  // A blob that lost its last element after parsing.
+  TensorValue r = run(R"(
+func.func @f() -> tensor<2xi64> {
+  %0 = tosa.const {values = dense_resource<r> : tensor<2xi64>} : () -> tensor<2xi64>
+  func.return %0 : tensor<2xi64>
+}
+resources {
+  r = align(8) "0x01000000000000000200000000000000"
+})",
+                      {});
+  ASSERT_EQ(r, (TensorValue{{2}, {1, 2}})) << message;
+  DenseResourceElementsAttr attr;
+  module->getOperation()->walk([&](tosa::ConstOp op) {
+    attr = ruda::cast<DenseResourceElementsAttr>(Attribute(op.getValues()));
+  });
+  ASSERT_TRUE(attr);
+  const int64_t one = 1;
+  attr.getRawHandle().getResource()->setBlob(
+      HeapAsmResourceBlob::allocateAndCopyInferAlign(ArrayRef<int64_t>(&one, 1)));
+  func::FuncOp f;
+  module->getOperation()->walk([&](func::FuncOp op) { f = op; });
+  EXPECT_TRUE(failed(evaluate(f, {}, message)));
+  EXPECT_EQ(message, "a resource constant whose data does not match its type");
+}
