@@ -7,7 +7,11 @@
 
 #include "tosa-transforms/Passes.h"
 
+#include "kova/IR/DenseElementsAttr.h"
+#include "kova/Rewrite/PatternMatch.h"
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace kova;
@@ -16,15 +20,49 @@ using namespace kova::testing;
 
 namespace {
 
+/// The reasons of the match failures that rewrites post on this thread.
+class MatchFailureNotices : public RewriterBase::Listener {
+public:
+  void notifyMatchFailure(Location loc,
+                          ruda::function_ref<void(Diagnostic &)> reasonCallback) override {
+    Diagnostic reason(loc, DiagnosticSeverity::Remark);
+    reasonCallback(reason);
+    reasons.push_back(reason.str());
+  }
+  std::vector<std::string> reasons;
+};
+
+std::unique_ptr<Pass> narrowingPass(bool floatPass, bool aggressive, bool boundaries) {
+  if (floatPass)
+    return createTosaNarrowF64ToF32Pass({aggressive, boundaries});
+  return createTosaNarrowI64ToI32Pass({aggressive, boundaries});
+}
+
 class TosaNarrowTypesTest : public ValidationTest {
 protected:
   bool run(bool floatPass, bool aggressive, ModuleOp module) {
+    return run(floatPass, aggressive, true, module);
+  }
+  /// Runs the pass on every function of `module` on this thread; the
+  /// match-failure reasons go to `notices` when given.
+  bool run(bool floatPass, bool aggressive, bool boundaries, ModuleOp module,
+           MatchFailureNotices *notices = nullptr) {
     PassManager pm(&context);
-    if (floatPass)
-      pm.addNestedPass<func::FuncOp>(createTosaNarrowF64ToF32Pass({aggressive, true}));
-    else
-      pm.addNestedPass<func::FuncOp>(createTosaNarrowI64ToI32Pass({aggressive, true}));
-    return succeeded(pm.run(module.getOperation()));
+    pm.setThreadCount(1);
+    pm.addNestedPass<func::FuncOp>(narrowingPass(floatPass, aggressive, boundaries));
+    if (notices)
+      context.pushThreadRewriteListener(notices);
+    bool ok = succeeded(pm.run(module.getOperation()));
+    if (notices)
+      context.popThreadRewriteListener();
+    return ok;
+  }
+  static std::string printed(Operation *op) {
+    std::string text;
+    ruda::raw_string_ostream os(text);
+    op->print(os);
+    os.flush();
+    return text;
   }
   static func::FuncOp firstFunction(ModuleOp module) {
     func::FuncOp f;
@@ -114,6 +152,8 @@ TEST_F(TosaNarrowTypesTest, DenseValuesInBothModes) {
        std::nullopt,
        {std::numeric_limits<double>::infinity()}},
       {"dense<0x7FF8000000000000>", "tensor<1xf64>", true, std::vector<double>{nan}, {nan}},
+      {"dense<>", "tensor<0xi64>", false, std::vector<double>{}, {}},
+      {"dense<>", "tensor<0xf64>", true, std::vector<double>{}, {}},
       {"dense<2.5>",
        "tensor<4xf64>",
        true,
@@ -212,6 +252,266 @@ func.func @f(%a: tensor<2x2xf64>) -> tensor<3x2xf64> {
       EXPECT_EQ((*expected)[r], (*actual)[r]) << c.name << ": expected " << toString((*expected)[r])
                                               << ", got " << toString((*actual)[r]);
   }
+}
+
+/// The resources-section text of 64-bit little-endian words.
+std::string hexOfWords(const std::vector<uint64_t> &words) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex = "0x";
+  for (uint64_t word : words)
+    for (int byte = 0; byte < 8; ++byte) {
+      unsigned value = unsigned(word >> (8 * byte)) & 0xFF;
+      hex += digits[value >> 4];
+      hex += digits[value & 0xF];
+    }
+  return hex;
+}
+
+uint64_t bitsOf(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+bool sameValue(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+}
+
+// The values a resource constant takes in both modes, read back from the
+// narrowed blob through the reference evaluator.
+TEST_F(TosaNarrowTypesTest, ResourceValuesInBothModes) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char *type;  // The constant's wide tensor type.
+    std::vector<uint64_t> words;
+    bool floatPass;
+    // The narrowed elements in default mode (nullopt: refused), then in
+    // aggressive mode.
+    std::optional<std::vector<double>> exact;
+    std::vector<double> saturated;
+  };
+  const Case cases[] = {
+      {"tensor<2xi64>",
+       {uint64_t(int64_t(2147483647)), uint64_t(int64_t(-2147483648))},
+       false,
+       std::vector<double>{2147483647, -2147483648.0},
+       {2147483647, -2147483648.0}},
+      {"tensor<1xi64>", {uint64_t(2147483648)}, false, std::nullopt, {2147483647}},
+      {"tensor<1xi64>", {uint64_t(int64_t(-2147483649))}, false, std::nullopt, {-2147483648.0}},
+      {"tensor<2xi64>",
+       {uint64_t(INT64_MAX), uint64_t(INT64_MIN)},
+       false,
+       std::nullopt,
+       {2147483647, -2147483648.0}},
+      // All ones in a signless or signed type is -1.
+      {"tensor<1xi64>", {~uint64_t(0)}, false, std::vector<double>{-1}, {-1}},
+      {"tensor<1xsi64>", {~uint64_t(0)}, false, std::vector<double>{-1}, {-1}},
+      {"tensor<1xsi64>", {uint64_t(int64_t(-2147483649))}, false, std::nullopt, {-2147483648.0}},
+      // Unsigned values are read as unsigned.
+      {"tensor<1xui64>",
+       {uint64_t(2147483647)},
+       false,
+       std::vector<double>{2147483647},
+       {2147483647}},
+      {"tensor<1xui64>", {uint64_t(2147483648)}, false, std::nullopt, {2147483647}},
+      {"tensor<1xui64>", {~uint64_t(0)}, false, std::nullopt, {2147483647}},
+      // One value out of range refuses the whole constant, or saturates alone.
+      {"tensor<3xi64>",
+       {7, uint64_t(2147483648), uint64_t(int64_t(-3))},
+       false,
+       std::nullopt,
+       {7, 2147483647, -3}},
+      {"tensor<0xi64>", {}, false, std::vector<double>{}, {}},
+      {"tensor<2xf64>",
+       {bitsOf(1.5), bitsOf(-0.0)},
+       true,
+       std::vector<double>{1.5, -0.0},
+       {1.5, -0.0}},
+      {"tensor<1xf64>", {bitsOf(0.1)}, true, std::nullopt, {double(0.1f)}},
+      {"tensor<1xf64>", {bitsOf(1.0e300)}, true, std::nullopt, {inf}},
+      {"tensor<1xf64>", {bitsOf(-1.0e300)}, true, std::nullopt, {-inf}},
+      // A NaN never equals itself after the round trip: refused, and kept a
+      // NaN when aggressive. The infinities are exact.
+      {"tensor<1xf64>", {bitsOf(nan)}, true, std::nullopt, {nan}},
+      {"tensor<2xf64>",
+       {bitsOf(inf), bitsOf(-inf)},
+       true,
+       std::vector<double>{inf, -inf},
+       {inf, -inf}},
+      {"tensor<1xf64>",
+       {bitsOf(double(std::numeric_limits<float>::max()))},
+       true,
+       std::vector<double>{double(std::numeric_limits<float>::max())},
+       {double(std::numeric_limits<float>::max())}},
+      {"tensor<0xf64>", {}, true, std::vector<double>{}, {}},
+  };
+  for (const Case &c : cases) {
+    for (bool aggressive : {false, true}) {
+      std::string text = std::string("func.func @f() -> ") + c.type +
+                         " {\n  %0 = tosa.const {values = dense_resource<r> : " + c.type +
+                         "} : () -> " + c.type + "\n  func.return %0 : " + c.type +
+                         "\n}\nresources {\n  r = align(8) \"" + hexOfWords(c.words) + "\"\n}\n";
+      OwningOpRef<ModuleOp> module = parse(text);
+      ASSERT_TRUE(module) << text;
+      std::string name = std::string(c.type) + " " + hexOfWords(c.words) +
+                         (aggressive ? " (aggressive)" : " (default)");
+      MatchFailureNotices notices;
+      bool ok = run(c.floatPass, aggressive, true, *module, &notices);
+      if (!aggressive && !c.exact) {
+        EXPECT_FALSE(ok) << name;
+        EXPECT_EQ(notices.reasons,
+                  std::vector<std::string>{
+                      "Failed to convert dense resource elements attribute without precision "
+                      "loss; enable aggressive rewrite to override."})
+            << name;
+        continue;
+      }
+      ASSERT_TRUE(ok) << name << diagnostics.str();
+      EXPECT_TRUE(notices.reasons.empty()) << name;
+      // Still a resource constant, of the narrow type, 4 bytes per value.
+      ConstOp constant;
+      module->getOperation()->walk([&](ConstOp op) { constant = op; });
+      ASSERT_TRUE(constant) << name;
+      auto resource = ruda::dyn_cast<DenseResourceElementsAttr>(Attribute(constant.getValues()));
+      ASSERT_TRUE(resource) << name << ": " << printed(module->getOperation());
+      EXPECT_EQ(resource.getElementType(),
+                c.floatPass ? Type(Float32Type::get(&context))
+                            : Type(IntegerType::get(&context, 32, IntegerType::Signless)))
+          << name;
+      ASSERT_TRUE(resource.getRawHandle().getBlob()) << name;
+      EXPECT_EQ(resource.getRawHandle().getBlob()->getData().size(), 4 * c.words.size()) << name;
+
+      std::string error;
+      auto result = evaluate(firstFunction(*module), {}, error);
+      ASSERT_TRUE(succeeded(result)) << name << ": " << error;
+      ASSERT_EQ(result->size(), 1u) << name;
+      const std::vector<double> &expected = aggressive ? c.saturated : *c.exact;
+      const std::vector<double> &actual = (*result)[0].elements;
+      ASSERT_EQ(actual.size(), expected.size()) << name;
+      for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(sameValue(actual[i], expected[i]))
+            << name << " element " << i << ": expected " << expected[i] << ", got " << actual[i];
+    }
+  }
+}
+
+// The scalar rule on attributes of rebuilt operations: a discardable
+// attribute of a tosa.identity, rebuilt by its typed pattern in default mode
+// and by the generic rebuild in aggressive mode.
+TEST_F(TosaNarrowTypesTest, ScalarValuesInBothModes) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char *attr;
+    bool floatPass;
+    bool unchanged;  // Nothing to narrow: the attribute stays as it is.
+    // The narrowed value in default mode (nullopt: refused), then in
+    // aggressive mode.
+    std::optional<double> exact;
+    double saturated;
+  };
+  const Case cases[] = {
+      {"2147483647 : i64", false, false, 2147483647, 2147483647},
+      {"-2147483648 : i64", false, false, -2147483648.0, -2147483648.0},
+      {"2147483648 : i64", false, false, std::nullopt, 2147483647},
+      {"-2147483649 : i64", false, false, std::nullopt, -2147483648.0},
+      {"9223372036854775807 : i64", false, false, std::nullopt, 2147483647},
+      {"-1 : i64", false, false, -1, -1},
+      {"2147483647 : si64", false, false, 2147483647, 2147483647},
+      {"-2147483649 : si64", false, false, std::nullopt, -2147483648.0},
+      {"2147483647 : ui64", false, false, 2147483647, 2147483647},
+      {"2147483648 : ui64", false, false, std::nullopt, 2147483647},
+      {"18446744073709551615 : ui64", false, false, std::nullopt, 2147483647},
+      {"-5 : i32", false, true, {}, 0},
+      {"7 : i16", false, true, {}, 0},
+      {"0.1 : f64", false, true, {}, 0},
+      {"1.5 : f64", true, false, 1.5, 1.5},
+      {"-0.0 : f64", true, false, -0.0, -0.0},
+      {"0.1 : f64", true, false, std::nullopt, double(0.1f)},
+      {"1.0e300 : f64", true, false, std::nullopt, inf},
+      {"-1.0e300 : f64", true, false, std::nullopt, -inf},
+      {"1.0e-300 : f64", true, false, std::nullopt, 0.0},
+      {"3.4028234663852886e38 : f64", true, false, 3.4028234663852886e38, 3.4028234663852886e38},
+      {"0x7FF0000000000000 : f64", true, false, inf, inf},
+      // A quiet NaN converts without loss.
+      {"0x7FF8000000000000 : f64", true, false, nan, nan},
+      {"0.1 : f32", true, true, {}, 0},
+      {"1.5 : f16", true, true, {}, 0},
+      {"2147483648 : i64", true, true, {}, 0},
+  };
+  for (const Case &c : cases) {
+    for (bool aggressive : {false, true}) {
+      const char *type = c.floatPass ? "tensor<4xf64>" : "tensor<4xi64>";
+      std::string text = std::string("func.func @f(%a: ") + type + ") -> " + type +
+                         " {\n  %0 = tosa.identity %a {k = " + c.attr + "} : (" + type + ") -> " +
+                         type + "\n  func.return %0 : " + type + "\n}\n";
+      OwningOpRef<ModuleOp> module = parse(text);
+      ASSERT_TRUE(module) << text;
+      std::string name = std::string(c.attr) + (c.floatPass ? " (float pass" : " (integer pass") +
+                         (aggressive ? ", aggressive)" : ", default)");
+      MatchFailureNotices notices;
+      bool ok = run(c.floatPass, aggressive, true, *module, &notices);
+      if (!aggressive && !c.unchanged && !c.exact) {
+        EXPECT_FALSE(ok) << name;
+        EXPECT_EQ(notices.reasons,
+                  std::vector<std::string>{"Scalar attribute narrowing would lose precision; "
+                                           "enable aggressive rewrite to override."})
+            << name;
+        continue;
+      }
+      ASSERT_TRUE(ok) << name << diagnostics.str();
+      EXPECT_TRUE(notices.reasons.empty()) << name;
+      IdentityOp identity;
+      module->getOperation()->walk([&](IdentityOp op) { identity = op; });
+      ASSERT_TRUE(identity) << name;
+      EXPECT_EQ(print(TypeAttr::get(identity.getOutput().getType())),
+                c.floatPass ? "tensor<4xf32>" : "tensor<4xi32>")
+          << name;
+      Attribute attr = identity->getAttr("k");
+      if (c.unchanged) {
+        EXPECT_EQ(print(attr), print(parseAttribute(c.attr, &context))) << name;
+        continue;
+      }
+      double expected = aggressive ? c.saturated : *c.exact;
+      if (c.floatPass) {
+        auto floatAttr = ruda::dyn_cast_if_present<FloatAttr>(attr);
+        ASSERT_TRUE(floatAttr) << name << ": " << print(attr);
+        EXPECT_TRUE(floatAttr.getType().isF32()) << name << ": " << print(attr);
+        EXPECT_TRUE(sameValue(floatAttr.getValue().convertToDouble(), expected))
+            << name << ": expected " << expected << ", got " << print(attr);
+      } else {
+        auto intAttr = ruda::dyn_cast_if_present<IntegerAttr>(attr);
+        ASSERT_TRUE(intAttr) << name << ": " << print(attr);
+        EXPECT_EQ(intAttr.getType(), Type(IntegerType::get(&context, 32, IntegerType::Signless)))
+            << name << ": " << print(attr);
+        EXPECT_EQ(double(intAttr.getInt()), expected) << name << ": " << print(attr);
+      }
+    }
+  }
+}
+
+// An operation whose types are all narrow is legal: it is not rebuilt, and
+// its 64-bit attribute stays, in both modes.
+TEST_F(TosaNarrowTypesTest, NarrowOperationKeepsWideAttribute) {
+  for (bool floatPass : {false, true})
+    for (bool aggressive : {false, true}) {
+      const char *text = floatPass ? R"(
+func.func @f(%a: tensor<4xf32>) -> tensor<4xf32> {
+  %0 = tosa.identity %a {k = 0.1 : f64} : (tensor<4xf32>) -> tensor<4xf32>
+  func.return %0 : tensor<4xf32>
+})"
+                                   : R"(
+func.func @f(%a: tensor<4xi32>) -> tensor<4xi32> {
+  %0 = tosa.identity %a {k = 2147483648 : i64} : (tensor<4xi32>) -> tensor<4xi32>
+  func.return %0 : tensor<4xi32>
+})";
+      OwningOpRef<ModuleOp> module = parse(text);
+      ASSERT_TRUE(module);
+      std::string before = printed(module->getOperation());
+      ASSERT_TRUE(run(floatPass, aggressive, true, *module)) << diagnostics.str();
+      EXPECT_EQ(printed(module->getOperation()), before);
+    }
 }
 
 }  // namespace
