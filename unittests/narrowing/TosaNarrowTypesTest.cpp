@@ -1,7 +1,9 @@
 // The i64-to-i32 and f64-to-f32 narrowing passes from C++: the type each kind
-// of type takes through a narrowed signature, and the values a dense constant
-// takes in both modes, read back through the reference evaluator, and
-// default-mode narrowing checked numerically against the wide function.
+// of type takes through a narrowed signature; the values a dense or resource
+// constant takes in both modes, read back through the reference evaluator,
+// and those of a scalar attribute; default-mode narrowing checked
+// numerically against the wide function; the module unchanged after a failed
+// conversion; and the wide resource blob left as it was.
 #include "ReferenceEvaluator.h"
 #include "ValidationTestSupport.h"
 
@@ -198,12 +200,14 @@ TEST_F(TosaNarrowTypesTest, DefaultModeKeepsValues) {
   struct Case {
     const char *name;
     bool floatPass;
+    const char *narrowed;  // A piece of the narrowed body.
     const char *text;
     std::vector<TensorValue> arguments;
   };
   const Case cases[] = {
       {"i64 data movement",
        false,
+       "tensor<1x3xi32>) -> tensor<3x3xi32>",
        R"(
 func.func @f(%a: tensor<2x3xi64>) -> tensor<3x3xi64> {
   %c = "tosa.const"() {values = dense<[[2147483647, -2147483648, 0]]> : tensor<1x3xi64>} : () -> tensor<1x3xi64>
@@ -215,6 +219,7 @@ func.func @f(%a: tensor<2x3xi64>) -> tensor<3x3xi64> {
        {{{2, 3}, {1, -1, 2147483647, -2147483648.0, 5, 0}}}},
       {"f64 data movement",
        true,
+       "tensor<1x2xf32>) -> tensor<3x2xf32>",
        R"(
 func.func @f(%a: tensor<2x2xf64>) -> tensor<3x2xf64> {
   %c = "tosa.const"() {values = dense<[[1.5, -0.0]]> : tensor<1x2xf64>} : () -> tensor<1x2xf64>
@@ -223,6 +228,58 @@ func.func @f(%a: tensor<2x2xf64>) -> tensor<3x2xf64> {
   func.return %1 : tensor<3x2xf64>
 })",
        {{{2, 2}, {0.5, -2.25, 1024, 3.0}}}},
+      {"i64 typed list with a resource",
+       false,
+       "(tensor<5xi32>, tensor<2xi32>) -> tensor<7xi32>",
+       R"(
+func.func @f(%a: tensor<4xi64>, %b: tensor<4xi8>, %h: tensor<4xf16>) -> (tensor<2xi64>, tensor<2x2xi64>, tensor<4xi64>, tensor<4xf32>) {
+  %r = "tosa.const"() {values = dense_resource<r> : tensor<2xi64>} : () -> tensor<2xi64>
+  %p = tosa.const_shape {values = dense<[1, 0]> : tensor<2xindex>} : () -> !tosa.shape<2>
+  %pc = "tosa.const"() {values = dense<-7> : tensor<1xi64>} : () -> tensor<1xi64>
+  %0 = tosa.pad %a, %p, %pc : (tensor<4xi64>, !tosa.shape<2>, tensor<1xi64>) -> tensor<5xi64>
+  %1 = tosa.concat %0, %r {axis = 0 : i32} : (tensor<5xi64>, tensor<2xi64>) -> tensor<7xi64>
+  %2 = tosa.clamp %1 {min_val = -2147483648 : i64, max_val = 100 : i64} : (tensor<7xi64>) -> tensor<7xi64>
+  %s = tosa.const_shape {values = dense<[4]> : tensor<1xindex>} : () -> !tosa.shape<1>
+  %z = tosa.const_shape {values = dense<[2]> : tensor<1xindex>} : () -> !tosa.shape<1>
+  %3 = tosa.slice %2, %s, %z : (tensor<7xi64>, !tosa.shape<1>, !tosa.shape<1>) -> tensor<2xi64>
+  %4 = tosa.cast %b : (tensor<4xi8>) -> tensor<4xi64>
+  %n = tosa.const_shape {values = dense<[2, 2]> : tensor<2xindex>} : () -> !tosa.shape<2>
+  %5 = tosa.reshape %4, %n : (tensor<4xi64>, !tosa.shape<2>) -> tensor<2x2xi64>
+  %6 = tosa.cast %h : (tensor<4xf16>) -> tensor<4xi64>
+  %7 = tosa.identity %6 : (tensor<4xi64>) -> tensor<4xi64>
+  %8 = tosa.cast %a : (tensor<4xi64>) -> tensor<4xf32>
+  func.return %3, %5, %7, %8 : tensor<2xi64>, tensor<2x2xi64>, tensor<4xi64>, tensor<4xf32>
+}
+resources {
+  r = align(8) "0xFFFFFF7F0000000000000080FFFFFFFF"
+})",
+       {{{4}, {2147483647, -2147483648.0, 0, 5}},
+        {{4}, {-128, 127, 0, 1}},
+        {{4}, {65504, -65504, 2.5, -0.5}}}},
+      {"f64 typed list with a resource",
+       true,
+       "(tensor<4xf32>, !tosa.shape<2>, tensor<1xf32>) -> tensor<6xf32>",
+       R"(
+func.func @f(%a: tensor<4xf64>, %h: tensor<4xf16>) -> (tensor<4xf64>, tensor<2x2xf64>, tensor<4xi32>, tensor<4xf64>) {
+  %r = "tosa.const"() {values = dense_resource<r> : tensor<2xf64>} : () -> tensor<2xf64>
+  %p = tosa.const_shape {values = dense<[0, 2]> : tensor<2xindex>} : () -> !tosa.shape<2>
+  %pc = "tosa.const"() {values = dense<0.25> : tensor<1xf64>} : () -> tensor<1xf64>
+  %0 = tosa.pad %a, %p, %pc : (tensor<4xf64>, !tosa.shape<2>, tensor<1xf64>) -> tensor<6xf64>
+  %s = tosa.const_shape {values = dense<[3]> : tensor<1xindex>} : () -> !tosa.shape<1>
+  %z = tosa.const_shape {values = dense<[2]> : tensor<1xindex>} : () -> !tosa.shape<1>
+  %1 = tosa.slice %0, %s, %z : (tensor<6xf64>, !tosa.shape<1>, !tosa.shape<1>) -> tensor<2xf64>
+  %2 = tosa.concat %1, %r {axis = 0 : i32} : (tensor<2xf64>, tensor<2xf64>) -> tensor<4xf64>
+  %n = tosa.const_shape {values = dense<[2, 2]> : tensor<2xindex>} : () -> !tosa.shape<2>
+  %3 = tosa.reshape %a, %n : (tensor<4xf64>, !tosa.shape<2>) -> tensor<2x2xf64>
+  %4 = tosa.cast %a : (tensor<4xf64>) -> tensor<4xi32>
+  %5 = tosa.cast %h : (tensor<4xf16>) -> tensor<4xf64>
+  %6 = tosa.identity %5 : (tensor<4xf64>) -> tensor<4xf64>
+  func.return %2, %3, %4, %6 : tensor<4xf64>, tensor<2x2xf64>, tensor<4xi32>, tensor<4xf64>
+}
+resources {
+  r = align(8) "0x000000000000F83F0000000000000080"
+})",
+       {{{4}, {3.5, -2.5, 1.0e9, -0.0}}, {{4}, {65504, -0.0, 0.5, -3.0}}}},
   };
   for (const Case &c : cases) {
     OwningOpRef<ModuleOp> before = parse(c.text), after = parse(c.text);
@@ -238,10 +295,7 @@ func.func @f(%a: tensor<2x2xf64>) -> tensor<3x2xf64> {
     ruda::raw_string_ostream os(text);
     after->getOperation()->print(os);
     os.flush();
-    EXPECT_NE(text.find(c.floatPass ? "tensor<1x2xf32>) -> tensor<3x2xf32>"
-                                    : "tensor<1x3xi32>) -> tensor<3x3xi32>"),
-              std::string::npos)
-        << text;
+    EXPECT_NE(text.find(c.narrowed), std::string::npos) << text;
     std::string error;
     auto expected = evaluate(firstFunction(*before), c.arguments, error);
     ASSERT_TRUE(succeeded(expected)) << c.name << ": before: " << error;
@@ -512,6 +566,165 @@ func.func @f(%a: tensor<4xi32>) -> tensor<4xi32> {
       ASSERT_TRUE(run(floatPass, aggressive, true, *module)) << diagnostics.str();
       EXPECT_EQ(printed(module->getOperation()), before);
     }
+}
+
+// A failed conversion is undone: the module prints as before, whatever the
+// pass had already narrowed (constants, a resource, a signature, regions
+// moved into a rebuilt operation), and the wide blob keeps its bytes.
+TEST_F(TosaNarrowTypesTest, FunctionUnchangedAfterFailure) {
+  struct Case {
+    const char *name;
+    bool floatPass, aggressive, boundaries;
+    const char *text;
+  };
+  const char *addAfterConstants = R"(
+func.func @f(%a: tensor<3xi64>) -> tensor<3xi64> {
+  %0 = "tosa.const"() {values = dense<[1, 2, 3]> : tensor<3xi64>} : () -> tensor<3xi64>
+  %1 = "tosa.const"() {values = dense_resource<r> : tensor<3xi64>} : () -> tensor<3xi64>
+  %2 = tosa.reverse %0 {axis = 0 : i32} : (tensor<3xi64>) -> tensor<3xi64>
+  %3 = tosa.add %2, %1 : (tensor<3xi64>, tensor<3xi64>) -> tensor<3xi64>
+  %4 = tosa.add %3, %a : (tensor<3xi64>, tensor<3xi64>) -> tensor<3xi64>
+  func.return %4 : tensor<3xi64>
+}
+resources {
+  r = align(8) "0x0100000000000000FFFFFFFFFFFFFFFFFFFFFF7F00000000"
+})";
+  const char *arithAfterIdentity = R"(
+func.func @f(%a: tensor<3xi64>, %b: tensor<3xf64>) -> (tensor<3xi64>, tensor<3xf64>, tensor<2xi32>) {
+  %0 = tosa.identity %a : (tensor<3xi64>) -> tensor<3xi64>
+  %1 = tosa.identity %b : (tensor<3xf64>) -> tensor<3xf64>
+  %2 = arith.constant {value = dense<[1, 2]> : tensor<2xi32>} : () -> tensor<2xi32>
+  func.return %0, %1, %2 : tensor<3xi64>, tensor<3xf64>, tensor<2xi32>
+})";
+  const Case cases[] = {
+      {"add in default mode", false, false, false, addAfterConstants},
+      {"add in default mode, narrowed signature", false, false, true, addAfterConstants},
+      {"f64 add in default mode, narrowed signature", true, false, true, R"(
+func.func @f(%a: tensor<2xf64>) -> tensor<2xf64> {
+  %0 = "tosa.const"() {values = dense<[1.5, 2.5]> : tensor<2xf64>} : () -> tensor<2xf64>
+  %1 = tosa.add %0, %a : (tensor<2xf64>, tensor<2xf64>) -> tensor<2xf64>
+  func.return %1 : tensor<2xf64>
+})"},
+      {"add inside the region of a rebuilt cond_if", false, false, true, R"(
+func.func @f(%c: tensor<i1>, %a: tensor<4xi64>) -> tensor<4xi64> {
+  %r = "tosa.cond_if"(%c, %a) ({
+  ^bb0(%x: tensor<4xi64>):
+    %0 = tosa.identity %x : (tensor<4xi64>) -> tensor<4xi64>
+    %1 = tosa.add %0, %x : (tensor<4xi64>, tensor<4xi64>) -> tensor<4xi64>
+    "tosa.yield"(%1) : (tensor<4xi64>) -> ()
+  }, {
+  ^bb0(%y: tensor<4xi64>):
+    "tosa.yield"(%y) : (tensor<4xi64>) -> ()
+  }) : (tensor<i1>, tensor<4xi64>) -> tensor<4xi64>
+  func.return %r : tensor<4xi64>
+})"},
+      {"arith.constant, integer pass, default mode", false, false, true, arithAfterIdentity},
+      {"arith.constant, integer pass, aggressive", false, true, true, arithAfterIdentity},
+      {"arith.constant, float pass, default mode", true, false, true, arithAfterIdentity},
+      {"arith.constant, float pass, aggressive", true, true, true, arithAfterIdentity},
+      {"type attribute, aggressive", false, true, true, R"(
+func.func @f(%a: tensor<1x4x4x1xi64>, %z: tensor<1xi64>) -> tensor<1x4x4x1xi64> {
+  %0 = tosa.identity %a : (tensor<1x4x4x1xi64>) -> tensor<1x4x4x1xi64>
+  %1 = tosa.avg_pool2d %0, %z, %z {acc_type = i64, kernel = array<i64: 1, 1>, pad = array<i64: 0, 0, 0, 0>, stride = array<i64: 1, 1>} : (tensor<1x4x4x1xi64>, tensor<1xi64>, tensor<1xi64>) -> tensor<1x4x4x1xi64>
+  func.return %1 : tensor<1x4x4x1xi64>
+})"},
+  };
+  for (const Case &c : cases) {
+    OwningOpRef<ModuleOp> module = parse(c.text);
+    ASSERT_TRUE(module) << c.name;
+    std::string before = printed(module->getOperation());
+    std::vector<std::pair<const AsmResourceBlob *, std::string>> blobs;
+    module->getOperation()->walk([&](ConstOp op) {
+      if (auto resource = ruda::dyn_cast<DenseResourceElementsAttr>(Attribute(op.getValues()))) {
+        ArrayRef<char> data = resource.getRawHandle().getBlob()->getData();
+        blobs.push_back({resource.getRawHandle().getBlob(), std::string(data.begin(), data.end())});
+      }
+    });
+    EXPECT_FALSE(run(c.floatPass, c.aggressive, c.boundaries, *module)) << c.name;
+    EXPECT_EQ(printed(module->getOperation()), before) << c.name;
+    for (const auto &[blob, bytes] : blobs) {
+      ArrayRef<char> data = blob->getData();
+      EXPECT_EQ(std::string(data.begin(), data.end()), bytes) << c.name;
+    }
+  }
+}
+
+/// The bytes of `blob`.
+std::string bytesOf(const AsmResourceBlob *blob) {
+  ArrayRef<char> data = blob->getData();
+  return std::string(data.begin(), data.end());
+}
+
+// A resource used by a narrowed function and by one the pass does not touch:
+// the wide blob keeps its entry and bytes and is printed beside the narrowed
+// one. Once nothing refers to it, the printer leaves it out, but the context
+// still holds it unchanged.
+TEST_F(TosaNarrowTypesTest, OldResourceBlobUnchanged) {
+  OwningOpRef<ModuleOp> module = parse(R"(
+func.func @narrowed() -> tensor<3xi64> {
+  %0 = "tosa.const"() {values = dense_resource<wide> : tensor<3xi64>} : () -> tensor<3xi64>
+  func.return %0 : tensor<3xi64>
+}
+func.func @kept() -> tensor<3xi64> {
+  %0 = "tosa.const"() {values = dense_resource<wide> : tensor<3xi64>} : () -> tensor<3xi64>
+  func.return %0 : tensor<3xi64>
+}
+resources {
+  wide = align(8) "0x0100000000000000FFFFFFFFFFFFFFFFFFFFFF7F00000000"
+})");
+  ASSERT_TRUE(module);
+  std::vector<func::FuncOp> functions;
+  module->getOperation()->walk([&](func::FuncOp op) { functions.push_back(op); });
+  ASSERT_EQ(functions.size(), 2u);
+  auto valuesOf = [](func::FuncOp function) {
+    DenseResourceElementsAttr attr;
+    function->walk([&](ConstOp op) {
+      attr = ruda::dyn_cast<DenseResourceElementsAttr>(Attribute(op.getValues()));
+    });
+    return attr;
+  };
+  DenseResourceElementsAttr wide = valuesOf(functions[1]);
+  ASSERT_TRUE(wide && wide.getRawHandle().getBlob());
+  std::string key = wide.getRawHandle().getKey().str();
+  const AsmResourceBlob *wideBlob = wide.getRawHandle().getBlob();
+  const std::string wideBytes = bytesOf(wideBlob);
+  const size_t wideAlignment = wideBlob->getDataAlignment();
+
+  // Narrow the first function only.
+  PassManager pm(&context, "func.func");
+  pm.addPass(createTosaNarrowI64ToI32Pass());
+  ASSERT_TRUE(succeeded(pm.run(functions[0].getOperation()))) << diagnostics.str();
+
+  DenseResourceElementsAttr narrowed = valuesOf(functions[0]);
+  ASSERT_TRUE(narrowed && narrowed.getRawHandle().getBlob());
+  EXPECT_NE(narrowed.getRawHandle(), wide.getRawHandle());
+  EXPECT_EQ(valuesOf(functions[1]), wide);
+  EXPECT_EQ(wide.getRawHandle().getBlob(), wideBlob);
+  EXPECT_EQ(bytesOf(wideBlob), wideBytes);
+  EXPECT_EQ(wideBlob->getDataAlignment(), wideAlignment);
+  const int32_t narrowValues[] = {1, -1, 2147483647};
+  EXPECT_EQ(bytesOf(narrowed.getRawHandle().getBlob()),
+            std::string(reinterpret_cast<const char *>(narrowValues), sizeof narrowValues));
+
+  std::string text = printed(module->getOperation());
+  std::string narrowedKey = narrowed.getRawHandle().getKey().str();
+  EXPECT_NE(text.find(key + " = align(8) \"0x0100000000000000FFFFFFFFFFFFFFFFFFFFFF7F00000000\""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(narrowedKey + " = align(4) \"0x01000000FFFFFFFFFFFFFF7F\""),
+            std::string::npos)
+      << text;
+
+  // Now narrow the other function too: the old blob is no longer printed,
+  // and the manager still holds it as it was.
+  ASSERT_TRUE(succeeded(pm.run(functions[1].getOperation()))) << diagnostics.str();
+  text = printed(module->getOperation());
+  EXPECT_EQ(text.find(key + " = "), std::string::npos) << text;
+  DialectResourceBlobManager::BlobEntry *entry =
+      DenseResourceElementsHandle::getManagerInterface(&context).getBlobManager().lookup(key);
+  ASSERT_TRUE(entry && entry->getBlob());
+  EXPECT_EQ(entry->getBlob(), wideBlob);
+  EXPECT_EQ(bytesOf(entry->getBlob()), wideBytes);
 }
 
 }  // namespace
