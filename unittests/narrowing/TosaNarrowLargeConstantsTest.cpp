@@ -3,6 +3,7 @@
 // the end, held as a dense attribute or as a resource. Default mode refuses
 // each; aggressive mode changes that value alone. The expected values are
 // computed here element by element, independently of the passes' loops.
+#include "NarrowingTestSupport.h"
 #include "ValidationTestSupport.h"
 
 #include "tosa-transforms/Passes.h"
@@ -75,10 +76,7 @@ protected:
 
   bool run(bool floatPass, bool aggressive, ModuleOp module) {
     PassManager pm(&context);
-    if (floatPass)
-      pm.addNestedPass<func::FuncOp>(createTosaNarrowF64ToF32Pass({aggressive, true}));
-    else
-      pm.addNestedPass<func::FuncOp>(createTosaNarrowI64ToI32Pass({aggressive, true}));
+    pm.addNestedPass<func::FuncOp>(narrowingPass(floatPass, aggressive, true));
     return succeeded(pm.run(module.getOperation()));
   }
 };

@@ -4,7 +4,7 @@
 // and those of a scalar attribute; default-mode narrowing checked
 // numerically against the wide function; the module unchanged after a failed
 // conversion; and the wide resource blob left as it was.
-#include "ReferenceEvaluator.h"
+#include "NarrowingTestSupport.h"
 #include "ValidationTestSupport.h"
 
 #include "tosa-transforms/Passes.h"
@@ -34,12 +34,6 @@ public:
   std::vector<std::string> reasons;
 };
 
-std::unique_ptr<Pass> narrowingPass(bool floatPass, bool aggressive, bool boundaries) {
-  if (floatPass)
-    return createTosaNarrowF64ToF32Pass({aggressive, boundaries});
-  return createTosaNarrowI64ToI32Pass({aggressive, boundaries});
-}
-
 class TosaNarrowTypesTest : public ValidationTest {
 protected:
   bool run(bool floatPass, bool aggressive, ModuleOp module) {
@@ -58,21 +52,6 @@ protected:
     if (notices)
       context.popThreadRewriteListener();
     return ok;
-  }
-  static std::string printed(Operation *op) {
-    std::string text;
-    ruda::raw_string_ostream os(text);
-    op->print(os);
-    os.flush();
-    return text;
-  }
-  static func::FuncOp firstFunction(ModuleOp module) {
-    func::FuncOp f;
-    module.getOperation()->walk([&](func::FuncOp op) {
-      if (!f)
-        f = op;
-    });
-    return f;
   }
   static std::string functionType(ModuleOp module) {
     std::string type;
@@ -162,9 +141,6 @@ TEST_F(TosaNarrowTypesTest, DenseValuesInBothModes) {
        std::vector<double>{2.5, 2.5, 2.5, 2.5},
        {2.5, 2.5, 2.5, 2.5}},
   };
-  auto same = [](double a, double b) {
-    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
-  };
   for (const Case &c : cases) {
     for (bool aggressive : {false, true}) {
       std::string text = std::string("func.func @f() -> ") + c.type +
@@ -180,16 +156,7 @@ TEST_F(TosaNarrowTypesTest, DenseValuesInBothModes) {
         continue;
       }
       ASSERT_TRUE(ok) << name << diagnostics.str();
-      std::string error;
-      auto result = evaluate(firstFunction(*module), {}, error);
-      ASSERT_TRUE(succeeded(result)) << name << ": " << error;
-      ASSERT_EQ(result->size(), 1u) << name;
-      const std::vector<double> &expected = aggressive ? c.saturated : *c.exact;
-      const std::vector<double> &actual = (*result)[0].elements;
-      ASSERT_EQ(actual.size(), expected.size()) << name;
-      for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(same(actual[i], expected[i]))
-            << name << " element " << i << ": expected " << expected[i] << ", got " << actual[i];
+      expectOnlyResult(firstFunction(*module), aggressive ? c.saturated : *c.exact, name);
     }
   }
 }
@@ -327,10 +294,6 @@ uint64_t bitsOf(double value) {
   return bits;
 }
 
-bool sameValue(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
-}
-
 // The values a resource constant takes in both modes, read back from the
 // narrowed blob through the reference evaluator.
 TEST_F(TosaNarrowTypesTest, ResourceValuesInBothModes) {
@@ -436,16 +399,7 @@ TEST_F(TosaNarrowTypesTest, ResourceValuesInBothModes) {
       ASSERT_TRUE(resource.getRawHandle().getBlob()) << name;
       EXPECT_EQ(resource.getRawHandle().getBlob()->getData().size(), 4 * c.words.size()) << name;
 
-      std::string error;
-      auto result = evaluate(firstFunction(*module), {}, error);
-      ASSERT_TRUE(succeeded(result)) << name << ": " << error;
-      ASSERT_EQ(result->size(), 1u) << name;
-      const std::vector<double> &expected = aggressive ? c.saturated : *c.exact;
-      const std::vector<double> &actual = (*result)[0].elements;
-      ASSERT_EQ(actual.size(), expected.size()) << name;
-      for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(sameValue(actual[i], expected[i]))
-            << name << " element " << i << ": expected " << expected[i] << ", got " << actual[i];
+      expectOnlyResult(firstFunction(*module), aggressive ? c.saturated : *c.exact, name);
     }
   }
 }

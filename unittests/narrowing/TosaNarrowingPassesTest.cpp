@@ -3,7 +3,7 @@
 // constant that is illegal only through its result type (IR the verifier
 // rejects); and the downgrade checked numerically against the reference
 // evaluator, on the values where a rewrite through i8 would go wrong.
-#include "ReferenceEvaluator.h"
+#include "NarrowingTestSupport.h"
 #include "ValidationTestSupport.h"
 
 #include "tosa-transforms/Passes.h"
@@ -49,21 +49,6 @@ protected:
     pm.enableVerifier(verify);
     pm.addNestedPass<func::FuncOp>(std::move(pass));
     return succeeded(pm.run(module.getOperation()));
-  }
-  static std::string printed(Operation *op) {
-    std::string text;
-    ruda::raw_string_ostream os(text);
-    op->print(os);
-    os.flush();
-    return text;
-  }
-  static func::FuncOp firstFunction(ModuleOp module) {
-    func::FuncOp f;
-    module.getOperation()->walk([&](func::FuncOp op) {
-      if (!f)
-        f = op;
-    });
-    return f;
   }
 };
 
