@@ -17,11 +17,10 @@ and its goal; exits 1 when a ratio is above its goal, 2 when a run fails.
 """
 
 import argparse
-import os
 import sys
 import tempfile
 
-from callgrind_count import count_instructions
+from callgrind_count import count_per_iteration
 
 OPS = 100000
 
@@ -33,14 +32,6 @@ BENCHMARKS = [
 ]
 
 
-def count(valgrind, bench, name, repetitions, workdir):
-    # Collection starts off and is on only inside the benchmark function.
-    return count_instructions(
-        valgrind, ["--collect-atstart=no", bench, "--benchmark_filter=^%s/%d$" % (name, OPS),
-                   "--benchmark_min_time=0.000001", "--benchmark_repetitions=%d" % repetitions],
-        workdir, ["*::%s(benchmark::State&)" % name])
-
-
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bench", required=True, help="the RewriteBench program")
@@ -50,9 +41,8 @@ def main(argv):
     walk = None
     with tempfile.TemporaryDirectory() as workdir:
         for name, goal in BENCHMARKS:
-            once = count(args.valgrind, args.bench, name, 1, workdir)
-            thrice = count(args.valgrind, args.bench, name, 3, workdir)
-            per_op = (thrice - once) / 2 / OPS
+            per_op = count_per_iteration(args.valgrind, args.bench, name,
+                                         "%s/%d" % (name, OPS), workdir) / OPS
             if goal is None:
                 walk = per_op
                 print("%-34s %6.0f instructions per operation" % (name, per_op))
