@@ -351,6 +351,17 @@ LogicalResult convertGenericOp(Operation *op, ValueRange operands,
   OperationState state(op->getLoc(), op->getName(), operands, resultTypes, {}, successors);
   for (const NamedAttribute &named : op->getAttrDictionary().getValue()) {
     Attribute value = named.getValue();
+    // An attribute tied to a type that needs converting goes through the
+    // converter's type-attribute rules; `reason` is posted when they refuse.
+    auto convertTypedValue = [&](Type type, const char *reason) -> LogicalResult {
+      if (!typeNeedsConversion<Kind>(type))
+        return success();
+      std::optional<Attribute> converted = converter->convertTypeAttribute(type, value);
+      if (!converted)
+        return rewriter.notifyMatchFailure(op, reason);
+      value = *converted;
+      return success();
+    };
     if (ruda::isa<IntegerAttr, FloatAttr>(value)) {
       FailureOr<Attribute> converted = tryConvertScalarAttribute<Kind>(value, aggressive);
       if (failed(converted))
@@ -360,35 +371,18 @@ LogicalResult convertGenericOp(Operation *op, ValueRange operands,
             "override.");
       value = *converted;
     } else if (auto typeAttr = ruda::dyn_cast<TypeAttr>(value)) {
-      if (typeNeedsConversion<Kind>(typeAttr.getValue())) {
-        std::optional<Attribute> converted =
-            converter->convertTypeAttribute(typeAttr.getValue(), value);
-        if (!converted)
-          return rewriter.notifyMatchFailure(op, "Failed to convert type attribute.");
-        value = *converted;
-      }
+      if (failed(convertTypedValue(typeAttr.getValue(), "Failed to convert type attribute.")))
+        return failure();
     } else if (auto dense = ruda::dyn_cast<DenseElementsAttr>(value)) {
-      if (typeNeedsConversion<Kind>(dense.getType())) {
-        std::optional<Attribute> converted =
-            converter->convertTypeAttribute(dense.getType(), value);
-        if (!converted)
-          return rewriter.notifyMatchFailure(
-              op,
-              "Failed to convert dense elements attribute without precision loss; enable "
-              "aggressive rewrite to override.");
-        value = *converted;
-      }
+      if (failed(convertTypedValue(dense.getType(),
+                                   "Failed to convert dense elements attribute without precision "
+                                   "loss; enable aggressive rewrite to override.")))
+        return failure();
     } else if (auto resource = ruda::dyn_cast<DenseResourceElementsAttr>(value)) {
-      if (typeNeedsConversion<Kind>(resource.getType())) {
-        std::optional<Attribute> converted =
-            converter->convertTypeAttribute(resource.getType(), value);
-        if (!converted)
-          return rewriter.notifyMatchFailure(
-              op,
-              "Failed to convert dense resource elements attribute without precision loss; "
-              "enable aggressive rewrite to override.");
-        value = *converted;
-      }
+      if (failed(convertTypedValue(resource.getType(),
+                                   "Failed to convert dense resource elements attribute without "
+                                   "precision loss; enable aggressive rewrite to override.")))
+        return failure();
     }
     state.attributes.push_back(NamedAttribute(named.getName(), value));
   }
